@@ -1,0 +1,28 @@
+# Entry points: `make run` starts the editor, `make test` runs every test, `make build` builds
+# the native release preset used by users and benchmarks.
+JOBS ?= $(shell nproc)
+
+.PHONY: all setup build build-win32 run test test-host test-win32 clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+build: setup
+	cmake --preset host >/dev/null
+	cmake --build --preset host -j $(JOBS)
+
+build-win32: setup
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32 -j $(JOBS)
+
+run: build
+	@bash scripts/run-editor
+
+# Both test builds run even when the first fails; the result is failure when either failed.
+test: setup
+	@bash scripts/test-all $(JOBS)
+
+clean:
+	rm -rf build/host build/host-asan build/win32
