@@ -7,13 +7,13 @@ export DEBIAN_FRONTEND=noninteractive
 
 # Packages by architecture; names with ":i386" need the i386 architecture enabled.
 packages=(
-    cmake ninja-build g++ make python3 pkg-config
+    cmake ninja-build g++ clang make python3 pkg-config
     googletest libgtest-dev libffi-dev
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686
     wine wine64 wine32:i386
     xvfb xauth x11-apps
     fonts-wine fonts-liberation2
-    wamerican
+    wamerican lua5.4 vim
 )
 
 sudo=""
