@@ -1,0 +1,231 @@
+// Expands the vocabulary .def files into tables and builds the reserved-word lookup.
+#include "compiler/vocabulary.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+namespace kov::vocabulary {
+namespace {
+
+constexpr Procedure kProcedures[] = {
+#define KOV_PROCEDURE(name, isCommand, page, code, args)                                          \
+    {name, isCommand != 0, {page, code}, ParseSignature(args)},
+#include "compiler/vocabulary/procedures.def"
+#undef KOV_PROCEDURE
+};
+
+constexpr Function kFunctions[] = {
+#define KOV_FUNCTION(name, isConstant, result, page, code, args)                                  \
+    {name, isConstant != 0, static_cast<ValueType>(result), {page, code}, ParseSignature(args)},
+#include "compiler/vocabulary/functions.def"
+#undef KOV_FUNCTION
+};
+
+constexpr SystemVariable kSystemVariables[] = {
+#define KOV_SYSTEM_VARIABLE(name, type, page, load, store)                                        \
+    {name, static_cast<ValueType>(type), page, load, store},
+#include "compiler/vocabulary/system_variables.def"
+#undef KOV_SYSTEM_VARIABLE
+};
+
+constexpr Setting kSettings[] = {
+#define KOV_SETTING(name, number) {name, number},
+#include "compiler/vocabulary/settings.def"
+#undef KOV_SETTING
+};
+
+constexpr Operator kOperators[] = {
+#define KOV_OPERATOR(text, operand, result, page, code)                                           \
+    {text, static_cast<ValueType>(operand), static_cast<ValueType>(result), {page, code}},
+#include "compiler/vocabulary/operators.def"
+#undef KOV_OPERATOR
+};
+
+constexpr KeyName kKeyNames[] = {
+#define KOV_KEY(name, plain, shift, ctrl, alt, ctrlShift, altShift)                               \
+    {name, {plain, shift, ctrl, alt, ctrlShift, altShift}},
+#include "compiler/vocabulary/keys.def"
+#undef KOV_KEY
+};
+
+constexpr OperationInfo kOperations[] = {
+#define KOV_OPERATION(id, page, code, operands, meaning)                                          \
+    {Operation::id, #id, {page, code}, operands, meaning},
+#include "compiler/vocabulary/operations.def"
+#undef KOV_OPERATION
+};
+
+struct KeywordName {
+    std::string_view name;
+    Keyword keyword;
+};
+
+constexpr KeywordName kKeywords[] = {
+    {"#INCLUDE", Keyword::Include},
+    {"CALL", Keyword::Call},
+    {"GOTO", Keyword::Goto},
+    {"WHILE", Keyword::While},
+    {"IF", Keyword::If},
+    {"KEY_IN", Keyword::KeyIn},
+    {"KEY_TO_WINDOW", Keyword::KeyToWindow},
+    {"MACRO_TO_KEY", Keyword::MacroToKey},
+    {"GLOBAL_TO_KEY", Keyword::GlobalToKey},
+    {"CMD_TO_KEY", Keyword::CmdToKey},
+    {"UNASSIGN_KEY", Keyword::UnassignKey},
+    {"DO", Keyword::Do},
+    {"CONTINUE", Keyword::Continue},
+    {"FOR", Keyword::For},
+    {"SWITCH", Keyword::Switch},
+    {"BREAK", Keyword::Break},
+    {"WCMD_TO_KEY", Keyword::WcmdToKey},
+    {"RETURN", Keyword::Return},
+    {"STR_TO_STRUCT", Keyword::StrToStruct},
+    {"STRUCT_TO_STR", Keyword::StructToStr},
+};
+
+struct SpecialName {
+    std::string_view name;
+    WordKind kind;
+    SpecialWord word;
+};
+
+constexpr SpecialName kSpecialWords[] = {
+    {"SVL", WordKind::Address, SpecialWord::Svl},
+    {"SEG", WordKind::Address, SpecialWord::Seg},
+    {"OFS", WordKind::Address, SpecialWord::Ofs},
+    {"&", WordKind::Address, SpecialWord::AddressOf},
+    {"MEMP", WordKind::Memory, SpecialWord::Memp},
+    {"MEMW", WordKind::Memory, SpecialWord::Memw},
+    {"MEMB", WordKind::Memory, SpecialWord::Memb},
+};
+
+// The reserved-word lookup, filled once in the documented insertion order.
+class ReservedWords {
+public:
+    ReservedWords()
+    {
+        for (const KeywordName& k : kKeywords) {
+            Add(k.name, WordKind::Keyword, static_cast<std::uint16_t>(k.keyword));
+        }
+        AddTable(kProcedures, WordKind::Procedure);
+        AddTable(kFunctions, WordKind::Function);
+        AddTable(kSystemVariables, WordKind::SystemVariable);
+        AddTable(kSettings, WordKind::Setting);
+        for (const SpecialName& s : kSpecialWords) {
+            Add(s.name, s.kind, static_cast<std::uint16_t>(s.word));
+        }
+        for (const Procedure& p : kProcedures) {
+            if (p.isCommand) {
+                commands_.emplace(p.name, &p);
+            }
+        }
+    }
+
+    const ReservedWord* Find(std::string_view name) const
+    {
+        auto it = words_.find(name);
+        return it == words_.end() ? nullptr : &it->second;
+    }
+
+    const Procedure* FindCommand(std::string_view name) const
+    {
+        auto it = commands_.find(name);
+        return it == commands_.end() ? nullptr : it->second;
+    }
+
+private:
+    template <typename Table>
+    void AddTable(const Table& table, WordKind kind)
+    {
+        std::uint16_t index = 0;
+        for (const auto& record : table) {
+            Add(record.name, kind, index++);
+        }
+    }
+
+    void Add(std::string_view name, WordKind kind, std::uint16_t value)
+    {
+        words_.emplace(name, ReservedWord{kind, value});
+    }
+
+    std::unordered_map<std::string_view, ReservedWord> words_;
+    std::unordered_map<std::string_view, const Procedure*> commands_;
+};
+
+const ReservedWords& Words()
+{
+    static const ReservedWords words;
+    return words;
+}
+
+} // namespace
+
+std::span<const Procedure> Procedures() { return kProcedures; }
+std::span<const Function> Functions() { return kFunctions; }
+std::span<const SystemVariable> SystemVariables() { return kSystemVariables; }
+std::span<const Setting> Settings() { return kSettings; }
+std::span<const Operator> Operators() { return kOperators; }
+std::span<const KeyName> KeyNames() { return kKeyNames; }
+std::span<const OperationInfo> Operations() { return kOperations; }
+
+const ReservedWord* FindReservedWord(std::string_view upperName)
+{
+    return Words().Find(upperName);
+}
+
+const Procedure* FindEditorCommand(std::string_view upperName)
+{
+    return Words().FindCommand(upperName);
+}
+
+const Operator* FindOperator(std::string_view text, ValueType operandType)
+{
+    for (const Operator& op : kOperators) {
+        if (op.text == text && op.operandType == operandType) {
+            return &op;
+        }
+    }
+    return nullptr;
+}
+
+std::uint16_t TranslateKeyName(std::string_view written)
+{
+    std::string name;
+    if (written.size() == 1 && written[0] >= 'A' && written[0] <= 'Z') {
+        name = "SHFT";
+    }
+    name.append(written);
+    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    struct Prefix {
+        std::string_view text;
+        KeyColumn column;
+    };
+    static constexpr Prefix kPrefixes[] = {{"SHFT", KeyColumn::Shift},
+                                           {"CTRLSHFT", KeyColumn::CtrlShift},
+                                           {"ALTSHFT", KeyColumn::AltShift},
+                                           {"CTRL", KeyColumn::Ctrl},
+                                           {"ALT", KeyColumn::Alt}};
+    KeyColumn column = KeyColumn::Plain;
+    std::string_view rest = name;
+    for (const Prefix& prefix : kPrefixes) {
+        if (rest.starts_with(prefix.text)) {
+            rest.remove_prefix(prefix.text.size());
+            column = prefix.column;
+            break;
+        }
+    }
+    for (const KeyName& key : kKeyNames) {
+        if (key.name == rest) {
+            return key.codes[static_cast<std::size_t>(column)];
+        }
+    }
+    if (rest.size() == 1) {
+        return static_cast<unsigned char>(rest[0]);
+    }
+    return 0;
+}
+
+} // namespace kov::vocabulary
