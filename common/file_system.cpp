@@ -1,0 +1,139 @@
+// The portable file-system services: unique files, usable directories, environment, copying.
+#include "common/file_system.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/buffered_file.h"
+#include "common/paths.h"
+#include "common/platform_internal.h"
+
+namespace kov {
+
+namespace {
+
+// A name of eight hex digits that changes from call to call and from process to process.
+std::string CandidateName(std::uint32_t attempt)
+{
+    static std::uint32_t serial = 0;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    const auto seed = static_cast<std::uint32_t>(now) ^
+                      static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&serial));
+    std::uint32_t value = seed + (++serial) * 2654435761u + attempt * 40503u;
+    char name[9];
+    std::snprintf(name, sizeof name, "%08X", static_cast<unsigned>(value));
+    return name;
+}
+
+} // namespace
+
+int CreateUniqueFile(std::string_view directory, std::string& fullName)
+{
+    std::string base(directory);
+    if (!base.empty() && !IsPathSeparator(base.back()) && !(kPathHasDrives && base.back() == ':')) {
+        base.push_back(kPathSeparator);
+    }
+    int error = kDosPathNotFound;
+    for (std::uint32_t attempt = 0; attempt < 100; ++attempt) {
+        const std::string candidate = base + CandidateName(attempt);
+        error = detail::PlatformCreateNew(candidate);
+        if (error == 0) {
+            fullName = PathExpand(candidate, kLongPathMaximum * 2);
+            return 0;
+        }
+        if (error != kDosFileExists && error != kDosAccessDenied) {
+            break;
+        }
+    }
+    return error;
+}
+
+int DirectoryUsable(std::string_view path, std::string& resultName)
+{
+    resultName.clear();
+    const std::string directory = PathExpand(PathDirectory(path));
+    const std::string doubled(2, kPathSeparator);
+    if (directory.find(doubled) != std::string::npos ||
+        std::string(path).find(doubled) != std::string::npos) {
+        return kDosPathNotFound;
+    }
+    return CreateUniqueFile(directory, resultName);
+}
+
+std::string EnvironmentValue(std::string_view name)
+{
+    const std::string key(name);
+    const char* value = key.empty() ? nullptr : std::getenv(key.c_str());
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+int FileCopy(std::string_view source, std::string_view destination, void* buffer,
+             std::size_t bufferSize, bool append)
+{
+    if (source.empty() || destination.empty()) {
+        return kDosFileNotFound;
+    }
+    if (buffer == nullptr || bufferSize == 0) {
+        return kDosNotEnoughMemory;
+    }
+    std::uint16_t attributes = 0;
+    std::int64_t stamp = 0;
+    if (const int error = FileGetAttributes(source, attributes)) {
+        return error;
+    }
+    if (attributes & kAttrDirectory) {
+        return kDosAccessDenied;
+    }
+    if (const int error = FileGetTime(source, stamp)) {
+        return error;
+    }
+    DosHandle in;
+    if (const int error = DosOpen(source, kModeRead, in)) {
+        return error;
+    }
+    DosHandle out;
+    int error = append && FileExists(destination) == 1 ? DosOpen(destination, kModeWrite, out)
+                                                       : DosCreate(destination, out);
+    if (error == 0 && append) {
+        error = DosSeekEnd(out);
+        if (error != 0) {
+            DosClose(out);
+        }
+    }
+    if (error != 0) {
+        DosClose(in);
+        return error;
+    }
+    const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(bufferSize, 0x7FFF0000u));
+    for (;;) {
+        std::uint32_t got = 0;
+        error = DosRead(in, buffer, chunk, got);
+        if (error != 0 || got == 0) {
+            break;
+        }
+        std::uint32_t written = 0;
+        error = DosWrite(out, buffer, got, written);
+        if (error == 0 && written < got) {
+            error = kBfShortWrite;
+        }
+        if (error != 0) {
+            break;
+        }
+    }
+    DosClose(in);
+    const int closeError = DosClose(out);
+    if (error == 0) {
+        error = closeError;
+    }
+    if (error == 0) {
+        error = FileSetTime(destination, stamp);
+    }
+    if (error == 0) {
+        error = FileSetAttributes(destination, attributes & ~kAttrDirectory);
+    }
+    return error;
+}
+
+} // namespace kov
