@@ -53,12 +53,13 @@ int CreateUniqueFile(std::string_view directory, std::string& fullName)
 int DirectoryUsable(std::string_view path, std::string& resultName)
 {
     resultName.clear();
-    const std::string directory = PathExpand(PathDirectory(path));
-    const std::string doubled(2, kPathSeparator);
-    if (directory.find(doubled) != std::string::npos ||
-        std::string(path).find(doubled) != std::string::npos) {
-        return kDosPathNotFound;
+    // A network path (two separators in a row) is not a place for working files.
+    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+        if (IsPathSeparator(path[i]) && IsPathSeparator(path[i + 1])) {
+            return kDosPathNotFound;
+        }
     }
+    const std::string directory = PathExpand(PathDirectory(path));
     return CreateUniqueFile(directory, resultName);
 }
 

@@ -74,10 +74,10 @@ std::string FormatTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t s
     std::string suffix;
     if (twelveHour) {
         suffix = IntlString("s2359", "PM", 4);
+        // Noon keeps its hour and the afternoon suffix; midnight stays 0 before noon.
         if (hour > 12) {
             hour = static_cast<std::uint16_t>(hour - 12);
-        }
-        if (hour < 12) {
+        } else if (hour < 12) {
             suffix = IntlString("s1159", "AM", 4);
         }
     }
