@@ -1,0 +1,240 @@
+// The backtracking matcher over a line source.
+#include "engine/text/regex/matcher.h"
+
+#include <algorithm>
+
+namespace kov::text::regex {
+
+Matcher::Matcher(const PatternCode& pattern, LineSource& source)
+    : program_(BuildProgram(pattern)), source_(source), recordMode_(source.RecordMode())
+{
+    slots_.resize(2 * kMaxGroups);
+    int pc = 0;
+    while (program_.insts[static_cast<std::size_t>(pc)].op == InstOp::Save) {
+        ++pc;
+    }
+    anchored_ = program_.insts[static_cast<std::size_t>(pc)].op == InstOp::LineStart;
+}
+
+bool Matcher::SetLine(std::int32_t n)
+{
+    base_ = n;
+    lines_.clear();
+    tracked_ = 0;
+    exhausted_ = false;
+    return n >= 1 && Fetch(0);
+}
+
+bool Matcher::Fetch(int rel)
+{
+    if (rel < static_cast<int>(lines_.size())) {
+        return true;
+    }
+    if (rel > kMaxMatchLines) {
+        return false;
+    }
+    CachedLine line;
+    if (!source_.GetLine(base_ + rel, line.text)) {
+        return false;
+    }
+    const std::size_t states = program_.insts.size() * (line.text.size() + 1);
+    if (rel > 0 && tracked_ + states > kMaxTrackedStates) {
+        exhausted_ = true;
+        return false;
+    }
+    tracked_ += states;
+    line.visited.assign((states + 63) / 64, 0);
+    lines_.push_back(std::move(line));
+    return true;
+}
+
+bool Matcher::Visit(int pc, int rel, int col)
+{
+    CachedLine& line = lines_[static_cast<std::size_t>(rel)];
+    const std::size_t index =
+        static_cast<std::size_t>(pc) * (line.text.size() + 1) + static_cast<std::size_t>(col - 1);
+    std::uint64_t& word = line.visited[index / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if ((word & bit) != 0) {
+        return false;
+    }
+    word |= bit;
+    return true;
+}
+
+bool Matcher::NextChar(int& rel, int& col)
+{
+    while (col > static_cast<int>(lines_[static_cast<std::size_t>(rel)].text.size())) {
+        if (!recordMode_ || !Fetch(rel + 1)) {
+            return false;
+        }
+        ++rel;
+        col = 1;
+    }
+    return true;
+}
+
+bool Matcher::MayStartAt(int col)
+{
+    const std::string& text = Line();
+    if (col > static_cast<int>(text.size())) {
+        if (recordMode_ && Fetch(1)) {
+            return false;
+        }
+        return !program_.firstChars;
+    }
+    if (!program_.firstChars) {
+        return true;
+    }
+    char c = text[static_cast<std::size_t>(col - 1)];
+    if (program_.ignoreCase) {
+        c = FoldCase(c);
+    }
+    return (*program_.firstChars)[static_cast<unsigned char>(c)];
+}
+
+bool Matcher::MatchAt(int col, MatchResult& result)
+{
+    if (lines_.empty() || col < 1 || col > static_cast<int>(Line().size()) + 1) {
+        return false;
+    }
+    for (auto& slot : slots_) {
+        slot = {-1, 0};
+    }
+    jobs_.clear();
+    jobs_.push_back({0, 0, col});
+    while (!jobs_.empty()) {
+        const Job job = jobs_.back();
+        jobs_.pop_back();
+        if (job.pc < 0) {
+            slots_[static_cast<std::size_t>(-1 - job.pc)] = {job.rel, job.col};
+            continue;
+        }
+        int pc = job.pc;
+        int rel = job.rel;
+        int c = job.col;
+        bool alive = true;
+        while (alive && Visit(pc, rel, c)) {
+            const Inst& inst = program_.insts[static_cast<std::size_t>(pc)];
+            switch (inst.op) {
+            case InstOp::Char:
+            case InstOp::Any:
+            case InstOp::Class: {
+                if (!NextChar(rel, c)) {
+                    alive = false;
+                    break;
+                }
+                char ch =
+                    lines_[static_cast<std::size_t>(rel)].text[static_cast<std::size_t>(c - 1)];
+                if (program_.ignoreCase) {
+                    ch = FoldCase(ch);
+                }
+                const bool ok =
+                    inst.op == InstOp::Any ||
+                    (inst.op == InstOp::Char ? ch == inst.ch
+                                             : program_.classes[static_cast<std::size_t>(inst.arg)]
+                                                               [static_cast<unsigned char>(ch)]);
+                alive = ok;
+                ++c;
+                ++pc;
+                break;
+            }
+            case InstOp::LineStart:
+                alive = c == 1;
+                ++pc;
+                break;
+            case InstOp::LineEnd:
+                alive =
+                    c == static_cast<int>(lines_[static_cast<std::size_t>(rel)].text.size()) + 1;
+                if (alive && inst.goesOn && Fetch(rel + 1)) {
+                    ++rel;
+                    c = 1;
+                }
+                ++pc;
+                break;
+            case InstOp::Split:
+                if (jobs_.size() >= kMaxPending) {
+                    exhausted_ = true;
+                    return false;
+                }
+                jobs_.push_back({inst.y, rel, c});
+                pc = inst.x;
+                break;
+            case InstOp::Jump:
+                pc = inst.x;
+                break;
+            case InstOp::Save: {
+                auto& slot = slots_[static_cast<std::size_t>(inst.arg)];
+                jobs_.push_back({-1 - inst.arg, slot[0], slot[1]});
+                slot = {rel, c};
+                ++pc;
+                break;
+            }
+            case InstOp::Match:
+                result.start = {base_, col};
+                Record(rel, c, result);
+                // The explored marks hold only for failed attempts: start afresh next time.
+                for (CachedLine& line : lines_) {
+                    std::fill(line.visited.begin(), line.visited.end(), 0);
+                }
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Matcher::Record(int rel, int col, MatchResult& result) const
+{
+    result.end = {base_ + rel, col};
+    for (int g = 0; g < kMaxGroups; ++g) {
+        const auto& from = slots_[static_cast<std::size_t>(2 * g)];
+        const auto& to = slots_[static_cast<std::size_t>(2 * g + 1)];
+        GroupSpan& span = result.groups[static_cast<std::size_t>(g)];
+        if (from[0] >= 0 && to[0] >= 0) {
+            span = {{base_ + from[0], from[1]}, {base_ + to[0], to[1]}, true};
+        } else {
+            span = {result.start, result.start, false};
+        }
+    }
+}
+
+void Matcher::FoundText(const MatchResult& match, std::string& text,
+                        std::array<std::pair<int, int>, kMaxGroups>& groups,
+                        std::size_t maxLength) const
+{
+    const std::string_view terminator = source_.Terminator();
+    // Offset of each line's first character in the joined text.
+    std::vector<std::size_t> lineOffset;
+    std::string joined;
+    const int lastRel = match.end.line - base_;
+    for (int rel = 0; rel <= lastRel && rel < static_cast<int>(lines_.size()); ++rel) {
+        const std::string& line = lines_[static_cast<std::size_t>(rel)].text;
+        if (rel > 0) {
+            joined += terminator;
+        }
+        lineOffset.push_back(joined.size());
+        joined += line;
+    }
+    auto offset = [&](const TextPos& p) {
+        const int rel = std::clamp(p.line - base_, 0, static_cast<int>(lineOffset.size()) - 1);
+        return lineOffset[static_cast<std::size_t>(rel)] + static_cast<std::size_t>(p.col - 1);
+    };
+    const std::size_t from = offset(match.start);
+    const std::size_t to = std::max(from, std::min(offset(match.end), joined.size()));
+    text = joined.substr(from, std::min(to - from, maxLength));
+    for (int g = 0; g < kMaxGroups; ++g) {
+        const GroupSpan& span = match.groups[static_cast<std::size_t>(g)];
+        auto& out = groups[static_cast<std::size_t>(g)];
+        if (!span.matched) {
+            out = {0, 0};
+            continue;
+        }
+        const std::size_t startAt = std::max(offset(span.start), from);
+        const std::size_t a = std::min(startAt - from, text.size());
+        const std::size_t b = std::clamp(std::max(offset(span.end), from) - from, a, text.size());
+        out = {static_cast<int>(a), static_cast<int>(b - a)};
+    }
+}
+
+} // namespace kov::text::regex
