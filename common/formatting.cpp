@@ -39,6 +39,19 @@ std::string Cut(std::string text)
     return text;
 }
 
+// The current local date and time.
+std::tm LocalNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return local;
+}
+
 } // namespace
 
 std::string FormatDate(std::uint16_t year, std::uint16_t month, std::uint16_t day)
@@ -87,13 +100,7 @@ std::string FormatTime(std::uint16_t hour, std::uint16_t minute, std::uint16_t s
 
 std::string CurrentDateStr()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = LocalNow();
     return FormatDate(static_cast<std::uint16_t>(local.tm_year + 1900),
                       static_cast<std::uint16_t>(local.tm_mon + 1),
                       static_cast<std::uint16_t>(local.tm_mday));
@@ -101,13 +108,7 @@ std::string CurrentDateStr()
 
 std::string CurrentTimeStr()
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = LocalNow();
     return FormatTime(static_cast<std::uint16_t>(local.tm_hour),
                       static_cast<std::uint16_t>(local.tm_min),
                       static_cast<std::uint16_t>(local.tm_sec));

@@ -15,6 +15,17 @@ namespace kov::detail {
 // otherwise the error to return.
 int DosCheckFault(DosOperation operation, DosHandle handle, std::uint32_t& count);
 
+// The raw calls of the platform beneath DosOpen and its companions, which have already
+// consulted the fault hook and checked their arguments (a method is 0, 1 or 2).
+enum class DosAccess { Read, Write, ReadWrite };
+int PlatformOpen(const std::string& path, DosAccess access, bool denyWrite, DosHandle& handle);
+int PlatformCreate(const std::string& path, DosHandle& handle);
+int PlatformRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead);
+int PlatformWrite(DosHandle handle, const void* buffer, std::uint32_t count,
+                  std::uint32_t& bytesWritten);
+int PlatformClose(DosHandle handle);
+int PlatformSeek(DosHandle handle, int method, std::int32_t offset, std::int32_t& newPosition);
+
 // Creates path only when it does not exist yet: 0, 80 when it exists, or a DOS error.
 int PlatformCreateNew(const std::string& path);
 

@@ -9,7 +9,9 @@ namespace kov {
 void ShortString::Assign(std::string_view text, std::size_t maximum)
 {
     const std::size_t n = std::min({text.size(), maximum, kCapacity});
-    std::memmove(chars, text.data(), n);
+    if (n > 0) {
+        std::memmove(chars, text.data(), n);
+    }
     length = static_cast<std::uint8_t>(n);
 }
 
@@ -20,7 +22,9 @@ void ShortString::Append(std::string_view text, std::size_t maximum)
         return;
     }
     const std::size_t n = std::min(text.size(), limit - length);
-    std::memmove(chars + length, text.data(), n);
+    if (n > 0) {
+        std::memmove(chars + length, text.data(), n);
+    }
     length = static_cast<std::uint8_t>(length + n);
 }
 

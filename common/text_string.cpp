@@ -42,6 +42,16 @@ std::size_t FillAfterTab(std::string_view formatLine, std::size_t column)
     return 0;
 }
 
+// The count characters of source from position (1-based), cut at its end; empty for a
+// position of 0 or less or past the end.
+std::string_view SubText(std::string_view source, int position, int count)
+{
+    if (position <= 0 || static_cast<std::size_t>(position) > source.size() || count <= 0) {
+        return std::string_view();
+    }
+    return source.substr(static_cast<std::size_t>(position) - 1, static_cast<std::size_t>(count));
+}
+
 } // namespace
 
 TextString* TextString::Place(void* block, std::uint16_t capacity)
@@ -57,7 +67,9 @@ void TextString::SetLength(std::size_t length)
 void TextString::Assign(std::string_view text)
 {
     const std::size_t n = std::min<std::size_t>(text.size(), capacity_);
-    std::memmove(Data(), text.data(), n);
+    if (n > 0) {
+        std::memmove(Data(), text.data(), n);
+    }
     length_ = static_cast<std::uint16_t>(n);
 }
 
@@ -65,22 +77,12 @@ void TsCopy(TextString& destination, std::string_view source) { destination.Assi
 
 void TsSub(TextString& destination, std::string_view source, int position, int count)
 {
-    if (position <= 0 || static_cast<std::size_t>(position) > source.size() || count <= 0) {
-        destination.Clear();
-        return;
-    }
-    destination.Assign(source.substr(static_cast<std::size_t>(position) - 1,
-                                     static_cast<std::size_t>(count)));
+    destination.Assign(SubText(source, position, count));
 }
 
 void TsSubToShort(ShortString& destination, std::string_view source, int position, int count)
 {
-    if (position <= 0 || static_cast<std::size_t>(position) > source.size() || count <= 0) {
-        destination.Clear();
-        return;
-    }
-    destination.Assign(source.substr(static_cast<std::size_t>(position) - 1,
-                                     static_cast<std::size_t>(count)));
+    destination.Assign(SubText(source, position, count));
 }
 
 void TsInsert(TextString& destination, std::string_view text, int position)
@@ -121,7 +123,9 @@ void TsAppend(TextString& destination, std::string_view source)
 {
     const std::size_t length = destination.Length();
     const std::size_t n = std::min<std::size_t>(source.size(), destination.Capacity() - length);
-    std::memmove(destination.Data() + length, source.data(), n);
+    if (n > 0) {
+        std::memmove(destination.Data() + length, source.data(), n);
+    }
     destination.SetLength(length + n);
 }
 

@@ -115,25 +115,24 @@ int StatPath(std::string_view path, struct stat& st, std::string& resolved)
 
 } // namespace
 
-std::string ResolveExistingPath(std::string_view path)
+namespace {
+
+// Resolves path for opening (keepLast false) or creating (keepLast true).
+std::string Resolve(std::string_view path, bool keepLast)
 {
     const std::string original(path);
     if (original.empty() || Exists(original)) {
         return original;
     }
     std::string resolved;
-    return ResolveComponents(path, false, resolved) ? resolved : original;
+    return ResolveComponents(path, keepLast, resolved) ? resolved : original;
 }
 
-std::string ResolveForCreate(std::string_view path)
-{
-    const std::string original(path);
-    if (original.empty() || Exists(original)) {
-        return original;
-    }
-    std::string resolved;
-    return ResolveComponents(path, true, resolved) ? resolved : original;
-}
+} // namespace
+
+std::string ResolveExistingPath(std::string_view path) { return Resolve(path, false); }
+
+std::string ResolveForCreate(std::string_view path) { return Resolve(path, true); }
 
 int FileExists(std::string_view path)
 {

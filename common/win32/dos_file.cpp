@@ -1,5 +1,6 @@
-// Raw DOS-style file calls over the Win32 file API. The 16-bit handle numbers of the buffered
-// file record are slots of a table of system handles, numbered from 5 as DOS numbered them.
+// The platform's raw file calls over the Win32 file API. The 16-bit handle numbers of the
+// buffered file record are slots of a table of system handles, numbered from 5 as DOS
+// numbered them, because Win32 handle values need not fit in 16 bits.
 #include <windows.h>
 
 #include <mutex>
@@ -9,7 +10,7 @@
 #include "common/platform_internal.h"
 #include "common/win32/dos_error.h"
 
-namespace kov {
+namespace kov::detail {
 
 namespace {
 
@@ -63,65 +64,32 @@ int OpenName(const std::string& name, DWORD access, DWORD share, DWORD dispositi
     HANDLE system = CreateFileA(name.c_str(), access, share, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (system == INVALID_HANDLE_VALUE) {
-        return detail::LastDosError();
+        return LastDosError();
     }
     return AdoptHandle(system, handle);
 }
 
+// Without deny-write others may read, write, rename and delete, as DOS compatibility mode
+// allowed; deny-write leaves them only reading.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
 } // namespace
 
-int DosOpen(std::string_view name, int mode, DosHandle& handle)
+int PlatformOpen(const std::string& path, DosAccess access, bool denyWrite, DosHandle& handle)
 {
-    std::uint32_t none = 0;
-    if (const int fault = detail::DosCheckFault(DosOperation::Open, kNoHandle, none)) {
-        return fault;
-    }
-    DWORD access;
-    switch (mode & kModeAccessMask) {
-    case kModeRead:
-        access = GENERIC_READ;
-        break;
-    case kModeWrite:
-        access = GENERIC_WRITE;
-        break;
-    case kModeReadWrite:
-        access = GENERIC_READ | GENERIC_WRITE;
-        break;
-    default:
-        return kDosInvalidAccess;
-    }
-    // Without deny-write others may read, write, rename and delete, as DOS compatibility mode
-    // allowed; deny-write keeps only reading open to others.
-    const DWORD share = (mode & kModeDenyWrite)
-                            ? FILE_SHARE_READ
-                            : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    const std::string path = detail::SystemName(name);
-    if (path.empty()) {
-        return kDosFileNotFound;
-    }
-    return OpenName(path, access, share, OPEN_EXISTING, handle);
+    const DWORD rights = access == DosAccess::Read    ? GENERIC_READ
+                         : access == DosAccess::Write ? GENERIC_WRITE
+                                                      : GENERIC_READ | GENERIC_WRITE;
+    return OpenName(path, rights, denyWrite ? FILE_SHARE_READ : kShareAll, OPEN_EXISTING, handle);
 }
 
-int DosCreate(std::string_view name, DosHandle& handle)
+int PlatformCreate(const std::string& path, DosHandle& handle)
 {
-    std::uint32_t none = 0;
-    if (const int fault = detail::DosCheckFault(DosOperation::Create, kNoHandle, none)) {
-        return fault;
-    }
-    const std::string path = detail::SystemName(name);
-    if (path.empty()) {
-        return kDosPathNotFound;
-    }
-    return OpenName(path, GENERIC_READ | GENERIC_WRITE,
-                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, CREATE_ALWAYS, handle);
+    return OpenName(path, GENERIC_READ | GENERIC_WRITE, kShareAll, CREATE_ALWAYS, handle);
 }
 
-int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead)
+int PlatformRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead)
 {
-    bytesRead = 0;
-    if (const int fault = detail::DosCheckFault(DosOperation::Read, handle, count)) {
-        return fault;
-    }
     HANDLE system = SystemHandle(handle);
     if (system == INVALID_HANDLE_VALUE) {
         return kDosInvalidHandle;
@@ -134,7 +102,7 @@ int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& 
             if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) {
                 break;
             }
-            return detail::DosErrorFromWin32(error);
+            return DosErrorFromWin32(error);
         }
         if (got == 0) {
             break;
@@ -144,13 +112,9 @@ int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& 
     return 0;
 }
 
-int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count,
-             std::uint32_t& bytesWritten)
+int PlatformWrite(DosHandle handle, const void* buffer, std::uint32_t count,
+                  std::uint32_t& bytesWritten)
 {
-    bytesWritten = 0;
-    if (const int fault = detail::DosCheckFault(DosOperation::Write, handle, count)) {
-        return fault;
-    }
     HANDLE system = SystemHandle(handle);
     if (system == INVALID_HANDLE_VALUE) {
         return kDosInvalidHandle;
@@ -164,7 +128,7 @@ int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count,
             if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) {
                 break;
             }
-            return detail::DosErrorFromWin32(error);
+            return DosErrorFromWin32(error);
         }
         if (put == 0) {
             break;
@@ -174,7 +138,7 @@ int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count,
     return 0;
 }
 
-int DosClose(DosHandle handle)
+int PlatformClose(DosHandle handle)
 {
     HANDLE system = INVALID_HANDLE_VALUE;
     {
@@ -185,79 +149,32 @@ int DosClose(DosHandle handle)
             table.slots[handle] = INVALID_HANDLE_VALUE;
         }
     }
-    std::uint32_t none = 0;
-    const int fault = detail::DosCheckFault(DosOperation::Close, handle, none);
     if (system == INVALID_HANDLE_VALUE) {
-        return fault != 0 ? fault : kDosInvalidHandle;
+        return kDosInvalidHandle;
     }
-    const bool closed = CloseHandle(system) != 0;
-    if (fault != 0) {
-        return fault;
-    }
-    return closed ? 0 : detail::LastDosError();
+    return CloseHandle(system) ? 0 : LastDosError();
 }
 
-int DosSeek(DosHandle handle, int method, std::int32_t offset, std::int32_t* newPosition)
+int PlatformSeek(DosHandle handle, int method, std::int32_t offset, std::int32_t& newPosition)
 {
-    std::uint32_t none = 0;
-    if (const int fault = detail::DosCheckFault(DosOperation::Seek, handle, none)) {
-        return fault;
-    }
-    DWORD moveMethod;
-    switch (method) {
-    case kSeekBegin:
-        moveMethod = FILE_BEGIN;
-        break;
-    case kSeekCurrent:
-        moveMethod = FILE_CURRENT;
-        break;
-    case kSeekEnd:
-        moveMethod = FILE_END;
-        break;
-    default:
-        return 1; // invalid function
-    }
     HANDLE system = SystemHandle(handle);
     if (system == INVALID_HANDLE_VALUE) {
         return kDosInvalidHandle;
     }
+    const DWORD moveMethod = method == kSeekBegin     ? FILE_BEGIN
+                             : method == kSeekCurrent ? FILE_CURRENT
+                                                      : FILE_END;
     LARGE_INTEGER distance;
     distance.QuadPart = offset;
     LARGE_INTEGER result;
     if (!SetFilePointerEx(system, distance, &result, moveMethod)) {
-        return detail::LastDosError();
+        return LastDosError();
     }
     if (result.QuadPart > INT32_MAX) {
         return kDosInvalidParameter;
     }
-    if (newPosition != nullptr) {
-        *newPosition = static_cast<std::int32_t>(result.QuadPart);
-    }
+    newPosition = static_cast<std::int32_t>(result.QuadPart);
     return 0;
 }
 
-int DosTell(DosHandle handle, std::int32_t& position)
-{
-    HANDLE system = SystemHandle(handle);
-    if (system == INVALID_HANDLE_VALUE) {
-        return kDosInvalidHandle;
-    }
-    LARGE_INTEGER zero;
-    zero.QuadPart = 0;
-    LARGE_INTEGER result;
-    if (!SetFilePointerEx(system, zero, &result, FILE_CURRENT)) {
-        return detail::LastDosError();
-    }
-    if (result.QuadPart > INT32_MAX) {
-        return kDosInvalidParameter;
-    }
-    position = static_cast<std::int32_t>(result.QuadPart);
-    return 0;
-}
-
-int DosSeekEnd(DosHandle handle, std::int32_t* newPosition)
-{
-    return DosSeek(handle, kSeekEnd, 0, newPosition);
-}
-
-} // namespace kov
+} // namespace kov::detail
