@@ -1,0 +1,111 @@
+// Platform services without a window system: they record what the core asked for so that
+// tests and the headless engine host can inspect it.
+#pragma once
+
+#include "engine/platform/platform.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kov::platform::headless {
+
+// One message the core showed.
+struct MessageRecord
+{
+    enum class Kind { Fatal, Warning, Status, Beep };
+    Kind kind;
+    std::string title;
+    std::string text;
+};
+
+// Message boxes become lines on standard error and records; Halt exits the process.
+class RecordingMessages final : public MessageService
+{
+public:
+    void Beep() override;
+    void ShowFatalBox(std::string_view title, std::string_view text) override;
+    void ShowWarning(std::string_view title, std::string_view text) override;
+    void ShowStatus(std::string_view text) override;
+    [[noreturn]] void Halt(int exitCode) override;
+
+    // The status texts shown so far, oldest first.
+    std::vector<std::string> StatusTexts() const;
+    std::vector<MessageRecord> records;
+};
+
+// The break key is pressed when a test says so: after `pollsBeforePress` further polls.
+class ScriptedBreakKey final : public BreakKey
+{
+public:
+    bool Pressed() override;
+    // Makes the poll after `polls` more polls answer true once; -1 never.
+    void PressAfter(int polls) { pollsBeforePress = polls; }
+    int pollsBeforePress = -1;
+    int polls = 0;
+};
+
+// One notification the display received.
+struct DisplayEvent
+{
+    enum class Kind { LineChanged, LinesChangedFrom, FullRepaint, TitleRefresh, Progress,
+                      ProgressEnd, WaitCursorOn, WaitCursorOff };
+    Kind kind;
+    int window = 0;
+    std::int32_t a = 0; // line, or progress done
+    std::int32_t b = 0; // progress total
+};
+
+// Records every display notification.
+class RecordingDisplay final : public DisplayNotify
+{
+public:
+    void LineChanged(int window, std::int32_t line) override;
+    void LinesChangedFrom(int window, std::int32_t line) override;
+    void FullRepaint(int window) override;
+    void TitleRefresh(int window) override;
+    void Progress(std::int32_t done, std::int32_t total) override;
+    void ProgressEnd() override;
+    void WaitCursor(bool on) override;
+
+    // How many events of a kind were recorded.
+    int Count(DisplayEvent::Kind kind) const;
+    // Recording every changed line costs memory in long runs; tests that only count may
+    // switch the record list off and keep the counters.
+    bool keepEvents = true;
+    std::vector<DisplayEvent> events;
+    int counts[8] = {};
+};
+
+// A tick counter that moves only when a test advances it.
+class ManualTicks final : public TickSource
+{
+public:
+    std::int32_t Ticks() override { return now; }
+    std::int32_t now = 0;
+};
+
+// The memory the machine reports as available (Linux: MemAvailable of /proc/meminfo), or a
+// fixed figure set by a test.
+class SystemMemory final : public MemoryStatus
+{
+public:
+    std::uint64_t AvailableBytes() override;
+    // When not 0, reported instead of the machine's figure.
+    std::uint64_t fixedBytes = 0;
+};
+
+// All headless services in one object; Install() makes them current.
+class HeadlessPlatform
+{
+public:
+    void Install();
+
+    RecordingMessages messages;
+    ScriptedBreakKey breakKey;
+    RecordingDisplay display;
+    ManualTicks ticks;
+    SystemMemory memory;
+};
+
+} // namespace kov::platform::headless

@@ -1,0 +1,396 @@
+// The open-file pool, line-end type detection, the format line and reading lines into buffers.
+#include "engine/text/file_load.h"
+
+#include "common/file_system.h"
+#include "common/paths.h"
+#include "engine/platform/platform.h"
+#include "engine/text/engine_state.h"
+#include "engine/text/file_paths.h"
+#include "engine/text/line_record.h"
+#include "engine/text/line_store.h"
+#include "engine/text/window_table.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <new>
+
+namespace kov::text {
+namespace {
+
+constexpr int kPoolEntries = 4;
+constexpr int kDetectSample = 1000;
+constexpr int kDetectScan = 2048;
+
+// One pool entry: a buffered file block and the serial number of its last open.
+struct PoolEntry
+{
+    std::unique_ptr<BufferedFileBlock<kPoolFileBytes>> block;
+    bool open = false;
+    std::uint32_t serial = 0;
+};
+
+struct Pool
+{
+    std::array<PoolEntry, kPoolEntries> entries;
+    // Entry indexes, most recently used first.
+    std::array<int, kPoolEntries> order{0, 1, 2, 3};
+    std::uint32_t serialCounter = 0;
+};
+
+Pool pool;
+
+void Touch(int index)
+{
+    auto it = std::find(pool.order.begin(), pool.order.end(), index);
+    std::rotate(pool.order.begin(), it, it + 1);
+}
+
+PoolEntry* FindEntry(std::uint32_t serial)
+{
+    if (serial == 0)
+        return nullptr;
+    for (int i = 0; i < kPoolEntries; ++i)
+        if (pool.entries[i].open && pool.entries[i].serial == serial) {
+            Touch(i);
+            return &pool.entries[i];
+        }
+    return nullptr;
+}
+
+void CloseEntry(PoolEntry& e)
+{
+    if (e.open)
+        (void)BfClose(*e.block);
+    e.open = false;
+    e.serial = 0;
+}
+
+// Takes the least recently used entry, closing the file it held; null when the block cannot be
+// allocated.
+PoolEntry* TakeEntry()
+{
+    const int index = pool.order.back();
+    PoolEntry& e = pool.entries[index];
+    CloseEntry(e);
+    if (!e.block) {
+        e.block.reset(new (std::nothrow) BufferedFileBlock<kPoolFileBytes>);
+        if (!e.block)
+            return nullptr;
+    }
+    Touch(index);
+    return &e;
+}
+
+// Opens the buffer's source in a pool entry, with the buffer's terminator, at offset 0.
+BufferedFile* OpenFresh(BufferRecord& b, int& error)
+{
+    PoolEntry* e = TakeEntry();
+    if (!e) {
+        error = kDosNotEnoughMemory;
+        return nullptr;
+    }
+    const int mode = kModeRead | (b.readOnly ? 0 : kModeDenyWrite);
+    error = BfOpen(b.sourceName, mode, *e->block, kPoolFileBytes);
+    if (error != 0)
+        return nullptr;
+    e->open = true;
+    e->serial = ++pool.serialCounter;
+    if (e->serial == 0)
+        e->serial = ++pool.serialCounter;
+    BufferedFile& f = *e->block;
+    f.terminator1 = b.terminator[0];
+    f.terminator2 = b.terminator[1];
+    b.openFile = e->serial;
+    return &f;
+}
+
+// Sets terminator and fixed line length from a file type.
+void ApplyFileType(BufferRecord& b, int type)
+{
+    switch (type) {
+    case kFileTypeDos:
+        b.terminator = {13, 10};
+        b.fixedLineLength = 0;
+        break;
+    case kFileTypeUnix:
+        b.terminator = {10, 0};
+        b.fixedLineLength = 0;
+        break;
+    case kFileTypeBinary:
+        b.terminator = {0, 0};
+        if (b.fixedLineLength == 0)
+            b.fixedLineLength = 16;
+        break;
+    default:
+        break;
+    }
+}
+
+// Detects or forces the file type from the start of the open source file.
+int SetUpFileType(BufferRecord& b, BufferedFile& f)
+{
+    if (b.fileType == kFileTypeDetect) {
+        const int error = BfFill(f);
+        if (error != 0 && error != kBfEndOfFile)
+            return error;
+        ApplyFileType(b, DetectFileType(f.Data(), error == 0 ? f.fill : 0));
+        (void)BfRewind(f);
+    } else {
+        ApplyFileType(b, b.fileType);
+    }
+    // Longer records than a working line cannot be edited.
+    if (b.fixedLineLength > kMaxLineLength)
+        b.fixedLineLength = kMaxLineLength;
+    f.terminator1 = b.terminator[0];
+    f.terminator2 = b.terminator[1];
+    return 0;
+}
+
+// Takes a format line out of the first line when it carries the marker; true when it did.
+bool TakeFormatLine(WindowRecord& w, BufferRecord& b, std::string_view line)
+{
+    const std::size_t m = line.find(kFormatMarker);
+    if (m == std::string_view::npos)
+        return false;
+    std::string format(line.substr(0, m));
+    format.append(line.substr(m + kFormatMarker.size()));
+    std::size_t r = format.find('R');
+    if (r == std::string::npos)
+        r = format.find('r');
+    if (r != std::string::npos)
+        w.rightMargin = static_cast<std::uint16_t>(r + 1);
+    b.formatLine = std::move(format);
+    b.formatStatus = 1;
+    b.useFormatLine = 1;
+    return true;
+}
+
+// Reads up to count lines from f into the window's buffer; continuing appends after the last
+// line from the source position, otherwise reading starts at the top of the file.
+int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
+{
+    WindowRecord& w = *Window(window);
+    BufferRecord& b = *w.buffer;
+    const std::int32_t oldCount = b.lineCount;
+    int error = BfSeekRead(f, kSeekBegin, continuing ? static_cast<std::int32_t>(b.sourcePosition) : 0);
+    if (error != 0)
+        return error;
+    VmHandle previous = continuing ? b.lastLine : VmHandle{};
+    bool atEnd = false;
+    char text[kMaxLineLength];
+    auto add = [&](std::string_view line) {
+        const VmHandle h = NewLineRecord(line, 0, 0, previous, VmHandle{});
+        if (VmIsNil(h))
+            return false;
+        if (VmIsNil(previous))
+            b.firstLine = h;
+        else
+            SetNextLine(previous, h);
+        previous = h;
+        ++b.lineCount;
+        return true;
+    };
+    std::int32_t read = 0;
+    bool stopped = false;
+    if (!continuing && b.fixedLineLength == 0 && count > 0) {
+        int length = 0;
+        error = BfReadLine(f, text, kMaxLineLength, length);
+        if (error == kBfEndOfFile) {
+            atEnd = true;
+            error = 0;
+        } else if (error == 0) {
+            const std::string_view line(text, static_cast<std::size_t>(length));
+            if (!TakeFormatLine(w, b, line))
+                stopped = !add(line);
+            ++read;
+        }
+    }
+    while (error == 0 && !atEnd && !stopped && read < count) {
+        int length = 0;
+        if (b.fixedLineLength == 0)
+            error = BfReadLine(f, text, kMaxLineLength, length);
+        else
+            error = BfReadRecord(f, text, b.fixedLineLength, length);
+        if (error == kBfEndOfFile || (error == 0 && b.fixedLineLength != 0 && length == 0)) {
+            atEnd = true;
+            error = 0;
+            break;
+        }
+        if (error != 0)
+            break;
+        stopped = !add(std::string_view(text, static_cast<std::size_t>(length)));
+        ++read;
+    }
+    // The end counts as reached when nothing is left after the last line read.
+    if (error == 0 && !atEnd && f.count == 0 && f.endSeen)
+        atEnd = true;
+    b.eofInMemory = atEnd ? 1 : 0;
+    b.sourcePosition = BfTellRead(f);
+    b.lastLine = previous;
+    if (continuing) {
+        if (b.cachedLineNumber.value >= oldCount && !VmIsNil(b.lastLine)) {
+            b.cachedLine = b.lastLine;
+            b.cachedLineNumber = LineNumber(b.lineCount);
+        }
+    } else {
+        b.cachedLine = b.firstLine;
+        b.cachedLineNumber = LineNumber(VmIsNil(b.firstLine) ? 0 : 1);
+        b.pageNumber = 1;
+        b.pageBreakLine = LineNumber(0);
+    }
+    return error;
+}
+
+} // namespace
+
+int DetectFileType(const std::uint8_t* bytes, std::size_t count)
+{
+    if (count == 0)
+        return kFileTypeDos;
+    const std::size_t sample = std::min<std::size_t>(count, kDetectSample);
+    long zeros = 0, text = 0;
+    for (std::size_t i = 0; i < sample; ++i) {
+        const std::uint8_t c = bytes[i];
+        if (c == 0)
+            ++zeros;
+        else if ((c >= 32 && c <= 126) || c == 9 || c == 10 || c == 13)
+            ++text;
+    }
+    if (zeros > text || (text - zeros) * 2 < static_cast<long>(sample))
+        return kFileTypeBinary;
+    const std::size_t scan = std::min<std::size_t>(count, kDetectScan);
+    const std::uint8_t* end = bytes + scan;
+    const std::uint8_t* lf = std::find(bytes, end, 10);
+    const std::uint8_t* cr = std::find(bytes, end, 13);
+    if (cr == end && lf != end)
+        return kFileTypeUnix;
+    if (cr == end && lf == end)
+        return kFileTypeBinary;
+    if (lf == end)
+        return kFileTypeDos;
+    return lf < cr ? kFileTypeUnix : kFileTypeDos;
+}
+
+BufferedFile* OpenSourceFile(BufferRecord& b, int& error)
+{
+    error = 0;
+    if (PoolEntry* e = FindEntry(b.openFile))
+        return e->block.get();
+    BufferedFile* f = OpenFresh(b, error);
+    if (f && b.sourcePosition != 0)
+        error = BfSeekRead(*f, kSeekBegin, static_cast<std::int32_t>(b.sourcePosition));
+    return error == 0 ? f : nullptr;
+}
+
+void CloseSourceFile(BufferRecord& b)
+{
+    if (PoolEntry* e = FindEntry(b.openFile))
+        CloseEntry(*e);
+    b.openFile = 0;
+}
+
+void CloseFilePool()
+{
+    for (PoolEntry& e : pool.entries)
+        CloseEntry(e);
+}
+
+bool ReadMoreLines(int window, std::int32_t count)
+{
+    BufferRecord& b = *Buffer(window);
+    if (b.eofInMemory || count <= 0)
+        return true;
+    int error = 0;
+    BufferedFile* f = OpenSourceFile(b, error);
+    if (!f) {
+        SetErrorLevel(static_cast<std::uint16_t>(error));
+        return false;
+    }
+    // A buffer loaded without reading learns its file type on the first read.
+    const bool fromTop = b.lineCount == 0 && b.sourcePosition == 0;
+    if (fromTop && (error = SetUpFileType(b, *f)) == 0)
+        error = ReadLines(window, *f, count, false);
+    else if (!fromTop)
+        error = ReadLines(window, *f, count, true);
+    if (b.eofInMemory)
+        CloseSourceFile(b);
+    if (error != 0) {
+        SetErrorLevel(static_cast<std::uint16_t>(3000 + error));
+        return false;
+    }
+    return true;
+}
+
+bool LoadFile(std::string_view name, std::int32_t linesNow, bool keepUndo)
+{
+    const int window = Windows().currentNumber;
+    WindowRecord& w = *Windows().current;
+    BufferRecord& b = *w.buffer;
+    const std::string full = ExpandFileName(name);
+    const int kind = FileExists(full);
+    if (kind == 0) {
+        SetErrorLevel(3002);
+        return false;
+    }
+    if (kind == 2) {
+        SetErrorLevel(kDosAccessDenied);
+        return false;
+    }
+    std::uint16_t attributes = 0;
+    std::int64_t time = 0, size = 0;
+    int error = FileGetAttributes(full, attributes);
+    if (error == 0)
+        error = FileGetTime(full, time);
+    if (error == 0)
+        error = FileGetSize(full, size);
+    if (error != 0) {
+        SetErrorLevel(static_cast<std::uint16_t>(error));
+        return false;
+    }
+
+    const std::uint8_t refresh = GetSetting(Setting::REFRESH);
+    SetSetting(Setting::REFRESH, 0);
+    const bool sameName = b.fileName == full;
+    BufferEraseNoReset(window);
+    if (!keepUndo)
+        ResetBuffer(window);
+    b.highlight.validThrough = LineNumber(0);
+    b.sourceName = full;
+    b.fileName = full;
+    if (!sameName)
+        b.backupMade = 0;
+    b.changed = 0;
+    b.fileSize = size;
+    b.fileTime = time;
+    b.currentAttributes = static_cast<std::uint8_t>(attributes);
+    b.originalAttributes = static_cast<std::uint8_t>(attributes);
+    b.readOnly = (attributes & kAttrReadOnly) ? 1 : 0;
+    b.sourcePosition = 0;
+    b.eofInMemory = 0;
+    if (!b.readOnly && SettingOn(Setting::FILE_LOCKING))
+        (void)FileSetAttributes(full, attributes | kAttrReadOnly);
+
+    bool ok = true;
+    if (linesNow > 0) {
+        BufferedFile* f = OpenFresh(b, error);
+        if (f)
+            error = SetUpFileType(b, *f);
+        if (error == 0 && b.lineCount == 0)
+            error = ReadLines(window, *f, linesNow, false);
+        if (error != 0) {
+            SetErrorLevel(static_cast<std::uint16_t>(f ? 3000 + error : error));
+            ok = false;
+        }
+    }
+    if (b.eofInMemory)
+        CloseSourceFile(b);
+    SetSetting(Setting::REFRESH, refresh);
+    if (w.shown)
+        platform::Display().TitleRefresh(window);
+    w.repaintAll = 1;
+    platform::Display().FullRepaint(window);
+    return ok;
+}
+
+} // namespace kov::text

@@ -1,0 +1,316 @@
+// Saving a buffer through a temporary file, with backups, and COPY_FILE.
+#include "engine/text/file_save.h"
+
+#include "common/buffered_file.h"
+#include "common/file_system.h"
+#include "common/paths.h"
+#include "engine/platform/platform.h"
+#include "engine/text/engine_state.h"
+#include "engine/text/file_load.h"
+#include "engine/text/file_paths.h"
+#include "engine/text/line_record.h"
+#include "engine/text/undo.h"
+#include "engine/text/window_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace kov::text {
+namespace {
+
+int renameFailCountdown = 0;
+int renameFailError = 0;
+
+// FileRename with the test seam in front of it.
+int SaveRename(const std::string& from, const std::string& to)
+{
+    if (renameFailCountdown > 0 && --renameFailCountdown == 0)
+        return renameFailError;
+    return FileRename(from, to);
+}
+
+// A heap block for file copies: half the free heap less `reserve`, clamped to
+// [minimum, maximum]; falls back to `fallback` bytes.
+struct CopyBuffer
+{
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+
+    bool Allocate(std::uint64_t reserve, std::size_t minimum, std::size_t maximum,
+                  std::size_t fallback)
+    {
+        const std::uint64_t half = VmFreeHeap() / 2;
+        size = static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(half > reserve ? half - reserve : 0, minimum, maximum));
+        bytes.reset(new (std::nothrow) std::uint8_t[size]);
+        if (!bytes && fallback != 0) {
+            size = fallback;
+            bytes.reset(new (std::nothrow) std::uint8_t[size]);
+        }
+        return bytes != nullptr;
+    }
+};
+
+bool IsBlank(char c)
+{
+    return IsBlankChar(c);
+}
+
+// Writes the format line, every line and the end of the file into out; restStart receives the
+// offset in the new file at which the unread rest of a partly loaded source begins.
+int WriteBuffer(BufferRecord& b, BufferedFile& out, BufferedFile* source, std::int64_t& restStart)
+{
+    const bool text = b.fixedLineLength == 0;
+    int error = 0;
+    if (text && b.formatStatus == 1 && b.formatLine) {
+        const std::string& format = *b.formatLine;
+        const std::size_t space = format.find(' ');
+        std::string line = format.substr(0, space);
+        line.append(kFormatMarker);
+        if (space != std::string::npos)
+            line.append(format.substr(space));
+        error = BfWrite(out, line, true);
+    }
+    const bool resetChanged = SettingOn(Setting::SAVE_RESETS_CHANGED);
+    const bool truncate = text && SettingOn(Setting::TRUNCATE_SPACES);
+    const bool lastGetsTerminator = !b.eofInMemory || SettingOn(Setting::EOF_CR);
+    VmHandle line = b.firstLine;
+    while (error == 0 && !VmIsNil(line)) {
+        auto* r = static_cast<LineRecordHeader*>(const_cast<void*>(VmLock(line)));
+        if (resetChanged && (r->flags & kLineChanged)) {
+            VmUnlock(line);
+            r = static_cast<LineRecordHeader*>(VmLockForWrite(line));
+            r->flags &= static_cast<std::uint8_t>(~kLineChanged);
+        }
+        std::size_t length = r->length;
+        if (truncate)
+            while (length > 0 && IsBlank(r->Text()[length - 1]))
+                --length;
+        const VmHandle next = r->next;
+        const bool terminator = text && (!VmIsNil(next) || lastGetsTerminator);
+        error = BfWrite(out, r->Text(), length, terminator);
+        VmUnlock(line);
+        line = next;
+    }
+    if (error == 0 && b.eofInMemory && text && SettingOn(Setting::CTRL_Z))
+        error = BfPutChar(out, 26);
+    if (error == 0 && !b.eofInMemory && source) {
+        restStart = BfTellWrite(out);
+        error = BfCopyRest(out, *source, std::numeric_limits<std::int32_t>::max());
+        if (error == kBfEndOfFile)
+            error = 0;
+    }
+    return error;
+}
+
+// Makes the backup of target as BACKUPS asks. movedTo receives the backup's name when the
+// original was moved there (rather than copied). 0, or the error that stopped it.
+int MakeBackup(BufferRecord& b, const std::string& target, CopyBuffer& buffer,
+               std::string& movedTo)
+{
+    const std::uint8_t mode = GetSetting(Setting::BACKUPS);
+    const int kind = mode & 0x0F;
+    if (kind != 1 && kind != 2)
+        return 0;
+    if (b.backupMade && !(mode & 0x80))
+        return 0;
+    b.backupMade = 1;
+    if (FileExists(target) != 1)
+        return 0;
+    if (kind == 1) {
+        const std::string backup = PathDirName(target) + kBackupExtension;
+        if (FileExists(backup) == 1) {
+            (void)FileSetAttributes(backup, 0);
+            (void)FileDelete(backup);
+        }
+        const int error = SaveRename(target, backup);
+        if (error != 0)
+            return error;
+        (void)FileSetAttributes(backup, b.originalAttributes);
+        movedTo = backup;
+        return 0;
+    }
+    const std::string& directory = Engine().backupPath;
+    if (directory.empty())
+        return kDosPathNotFound;
+    const std::string backup = ExpandFileName(directory + PathNameExt(target));
+    if (directory.size() >= 2 && target.size() >= 2 && directory.compare(0, 2, target, 0, 2) == 0) {
+        if (FileExists(backup) == 1) {
+            (void)FileSetAttributes(backup, 0);
+            (void)FileDelete(backup);
+        }
+        if (SaveRename(target, backup) == 0) {
+            (void)FileSetAttributes(backup, b.originalAttributes);
+            movedTo = backup;
+            return 0;
+        }
+    }
+    const int error = FileCopy(target, backup, buffer.bytes.get(), buffer.size, false);
+    if (error == 0)
+        (void)FileSetAttributes(backup, b.originalAttributes);
+    return error;
+}
+
+// Puts the written temporary file in place of target, keeping the old file until the new one
+// is there. 0, or the error with the old file back under its name.
+int PutInPlace(const std::string& temp, const std::string& target, const std::string& movedTo)
+{
+    std::string aside;
+    if (FileExists(target) == 1) {
+        // The old file steps aside under a unique name instead of being deleted, so that a
+        // failing rename can put it back.
+        int error = CreateUniqueFile(PathDirectory(target), aside);
+        if (error == 0)
+            error = FileDelete(aside);
+        if (error == 0) {
+            (void)FileSetAttributes(target, 0);
+            error = SaveRename(target, aside);
+        }
+        if (error != 0)
+            return error;
+    }
+    const int error = SaveRename(temp, target);
+    if (error == 0) {
+        if (!aside.empty())
+            (void)FileDelete(aside);
+        return 0;
+    }
+    if (!aside.empty())
+        (void)FileRename(aside, target);
+    else if (!movedTo.empty())
+        (void)FileRename(movedTo, target);
+    return error;
+}
+
+// The steps every save ends with, successful or not.
+void FinishSave(int window, const WindowRecord& w)
+{
+    MarkUndoChanged(window);
+    platform::Display().FullRepaint(window);
+    if (w.shown)
+        Engine().titleRefresh = true;
+    platform::Display().WaitCursor(false);
+}
+
+} // namespace
+
+void FailNthSaveRename(int nth, int error)
+{
+    renameFailCountdown = nth;
+    renameFailError = error;
+}
+
+bool SaveFile()
+{
+    const int window = Windows().currentNumber;
+    WindowRecord& w = *Windows().current;
+    BufferRecord& b = *w.buffer;
+    platform::Display().WaitCursor(true);
+    CopyBuffer buffer;
+    if (!buffer.Allocate(100, 150, 32767, 100)) {
+        SetErrorLevel(1004);
+        platform::Display().WaitCursor(false);
+        return false;
+    }
+    if (b.readOnly) {
+        std::uint16_t attributes = 0;
+        if (FileGetAttributes(b.fileName, attributes) == 0)
+            b.readOnly = (attributes & kAttrReadOnly) ? 1 : 0;
+        if (b.readOnly) {
+            SetErrorLevel(1012);
+            platform::Display().WaitCursor(false);
+            return false;
+        }
+    }
+    SetErrorLevel(0);
+
+    int error = 0;
+    BufferedFile* source = nullptr;
+    if (!b.eofInMemory) {
+        source = OpenSourceFile(b, error);
+        if (!source) {
+            SetErrorLevel(static_cast<std::uint16_t>(error != 0 ? error : 1027));
+            FinishSave(window, w);
+            return false;
+        }
+    }
+
+    const std::string fileName = ExpandFileName(b.fileName);
+    const std::string directory = PathDirectory(fileName);
+    std::string temp;
+    if (CreateUniqueFile(directory, temp) != 0)
+        temp = directory + kSaveTempName;
+    auto* out = reinterpret_cast<BufferedFile*>(buffer.bytes.get());
+    const auto blockSize = static_cast<std::uint16_t>(buffer.size);
+    if (BfOpen(temp, kModeCreate | kModeWrite, *out, blockSize) != 0) {
+        (void)FileDelete(temp);
+        CloseSourceFile(b);
+        SetErrorLevel(1011);
+        FinishSave(window, w);
+        return false;
+    }
+    out->terminator1 = b.terminator[0];
+    out->terminator2 = b.terminator[1];
+    std::int64_t restStart = 0;
+    error = WriteBuffer(b, *out, source, restStart);
+    const int closeError = BfClose(*out);
+    if (error == 0)
+        error = closeError;
+    CloseSourceFile(b);
+    if (error != 0) {
+        (void)FileDelete(temp);
+        SetErrorLevel(static_cast<std::uint16_t>(error));
+        FinishSave(window, w);
+        return false;
+    }
+
+    if (!b.readOnly && FileExists(b.sourceName) == 1)
+        (void)FileSetAttributes(b.sourceName, b.currentAttributes);
+    std::string target = ExpandFileName(PathDirectory(temp) + PathNameExt(fileName));
+    std::string movedTo;
+    if (window != 0 && MakeBackup(b, target, buffer, movedTo) != 0)
+        SetErrorLevel(1017);
+    error = PutInPlace(temp, target, movedTo);
+    if (error != 0) {
+        // The old file is back under its name; the new text stays in the temporary file, which
+        // the buffer now names.
+        SetErrorLevel(static_cast<std::uint16_t>(error));
+        target = temp;
+    }
+    std::uint16_t attributes = 0;
+    (void)FileGetAttributes(target, attributes);
+    attributes |= kAttrArchive;
+    b.currentAttributes = static_cast<std::uint8_t>(attributes);
+    b.originalAttributes = static_cast<std::uint8_t>(attributes);
+    if (SettingOn(Setting::FILE_LOCKING))
+        (void)FileSetAttributes(target, kAttrReadOnly | kAttrArchive);
+    std::int64_t size = 0, time = 0;
+    (void)FileGetSize(target, size);
+    (void)FileGetTime(target, time);
+    b.fileSize = size;
+    b.fileTime = time;
+    b.sourceName = target;
+    b.fileName = target;
+    b.changed = 0;
+    // A partly loaded buffer goes on reading its unread rest from where it now lies in the
+    // new file.
+    b.sourcePosition = b.eofInMemory ? size : restStart;
+    FinishSave(window, w);
+    return true;
+}
+
+int CopyFile(std::string_view from, std::string_view to, bool append)
+{
+    if (from.empty() || to.empty())
+        return kDosFileNotFound;
+    CopyBuffer buffer;
+    if (!buffer.Allocate(0, 100, 40000, 0))
+        return -1;
+    return FileCopy(from, to, buffer.bytes.get(), buffer.size, append);
+}
+
+} // namespace kov::text

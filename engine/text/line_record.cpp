@@ -1,0 +1,101 @@
+// Making line records and following or changing their links.
+#include "engine/text/line_record.h"
+
+#include <cstring>
+
+namespace kov::text {
+namespace {
+
+// Holds one lock on a line record for the length of a scope.
+class Locked
+{
+public:
+    explicit Locked(const VmHandle& h)
+        : handle_(h), header_(static_cast<const LineRecordHeader*>(VmLock(h)))
+    {
+    }
+    ~Locked()
+    {
+        if (header_)
+            VmUnlock(handle_);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    const LineRecordHeader* operator->() const { return header_; }
+    explicit operator bool() const { return header_ != nullptr; }
+
+private:
+    VmHandle handle_;
+    const LineRecordHeader* header_;
+};
+
+} // namespace
+
+VmHandle NewLineRecord(std::string_view text, std::uint8_t flags, std::uint8_t attribute,
+                       const VmHandle& previous, const VmHandle& next)
+{
+    VmHandle h;
+    auto* r = static_cast<LineRecordHeader*>(
+        VmAlloc(h, LineBlockSize(static_cast<std::uint32_t>(text.size())), kTagText));
+    if (!r)
+        return VmHandle{};
+    r->flags = flags;
+    r->attribute = attribute;
+    r->previous = previous;
+    r->next = next;
+    r->length = static_cast<std::uint16_t>(text.size());
+    r->capacity = r->length;
+    if (!text.empty())
+        std::memcpy(r->Text(), text.data(), text.size());
+    VmUnlock(h);
+    return h;
+}
+
+VmHandle NextLine(const VmHandle& line)
+{
+    Locked r(line);
+    return r ? r->next : VmHandle{};
+}
+
+VmHandle PreviousLine(const VmHandle& line)
+{
+    Locked r(line);
+    return r ? r->previous : VmHandle{};
+}
+
+void SetNextLine(const VmHandle& line, const VmHandle& next)
+{
+    if (auto* r = static_cast<LineRecordHeader*>(VmLockForWrite(line))) {
+        r->next = next;
+        VmUnlock(line);
+    }
+}
+
+void SetPreviousLine(const VmHandle& line, const VmHandle& previous)
+{
+    if (auto* r = static_cast<LineRecordHeader*>(VmLockForWrite(line))) {
+        r->previous = previous;
+        VmUnlock(line);
+    }
+}
+
+std::uint8_t ReadLineRecord(const VmHandle& line, TextString& out)
+{
+    Locked r(line);
+    if (!r) {
+        out.Clear();
+        return 0;
+    }
+    out.Assign(std::string_view(r->Text(), r->length));
+    return r->flags;
+}
+
+bool LineContains(const VmHandle& line, std::string_view needle)
+{
+    if (needle.empty())
+        return false;
+    Locked r(line);
+    return r && std::string_view(r->Text(), r->length).find(needle) != std::string_view::npos;
+}
+
+} // namespace kov::text

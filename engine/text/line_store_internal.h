@@ -1,0 +1,20 @@
+// Line operations shared inside the text store that take text already in stored form.
+#pragma once
+
+#include "engine/text/buffer_record.h"
+#include "engine/text/text_types.h"
+#include "engine/text/vm.h"
+
+#include <string_view>
+
+namespace kov::text {
+
+// As PutLine, with text in stored form: no tab collapsing and no blank truncation, so that
+// undo and file loading put back exactly what was there.
+bool PutStoredLine(std::string_view text, LineNumber line, int window, bool recordUndo);
+
+// Links left and right as neighbours; a nil left makes right the first line, a nil right makes
+// left the last line.
+void JoinLines(BufferRecord& buffer, const VmHandle& left, const VmHandle& right);
+
+} // namespace kov::text

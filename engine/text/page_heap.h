@@ -1,0 +1,37 @@
+// The heap inside one virtual-memory page: an ordered free list of 8-byte-granular blocks.
+#pragma once
+
+#include <cstdint>
+
+namespace kov::text {
+
+// Bytes of one page's heap, its two header words included.
+inline constexpr std::uint16_t kPageSize = 32764;
+// Bytes allocated per frame and per swap-file record.
+inline constexpr std::uint16_t kFrameBytes = 32768;
+// Largest free block of an empty page.
+inline constexpr std::uint16_t kPageUsable = kPageSize - 8;
+// Offset of the data area inside a page.
+inline constexpr int kPageDataStart = 4;
+
+// Rounds a block size up to the heap's granularity of 8 bytes.
+constexpr std::uint32_t RoundBlock(std::uint32_t size)
+{
+    return (size + 7) & ~std::uint32_t(7);
+}
+
+// Makes `page` an empty heap: one free block at offset 0 of kPageUsable bytes.
+void PageHeapInit(std::uint8_t* page);
+
+// Allocates `size` bytes (rounded up to 8) and returns the block's offset in the data area,
+// or -1 when no free block is large enough. A corrupted free list is a fatal error.
+int PageHeapAlloc(std::uint8_t* page, std::uint32_t size);
+
+// Returns the block at `offset` of `size` bytes (rounded up to 8) to the free list, merging it
+// with the free blocks it touches.
+void PageHeapRelease(std::uint8_t* page, int offset, std::uint32_t size);
+
+// The size of the largest free block, as kept in the page header.
+std::uint16_t PageHeapLargestFree(const std::uint8_t* page);
+
+} // namespace kov::text

@@ -1,0 +1,101 @@
+// Paged virtual memory for text lines and undo records: blocks in 32764-byte pages that live in
+// memory frames and go to a swap file when frames run short.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kov::text {
+
+// A client's name for one block: page 1..9000 (0 = no block), offset in the page's data area
+// (-1 = no block) and the allocated size (a multiple of 8).
+struct VmHandle
+{
+    std::uint16_t page = 0;
+    std::int16_t offset = -1;
+    std::uint16_t size = 0;
+
+    friend bool operator==(const VmHandle&, const VmHandle&) = default;
+};
+static_assert(sizeof(VmHandle) == 6);
+
+// Pool tags: blocks of different tags never share a page.
+inline constexpr std::uint8_t kTagText = 0;
+inline constexpr std::uint8_t kTagUndo = 255;
+
+inline constexpr int kVmStartFrames = 10;
+inline constexpr int kVmPages = 9000;
+
+// How the store is set up. The free heap is the memory the platform reports as available at
+// start-up, less what the store has taken for frames since; heapBytes replaces the platform's
+// figure (tests use a small one so that the store really swaps).
+struct VmConfig
+{
+    int frames = kVmStartFrames;
+    int pages = kVmPages;
+    std::string swapDirectory;
+    std::uint64_t heapBytes = 0;
+};
+
+// Sets the store up once: page table, permanent frames, swap file record (the file itself is
+// created on first need). Calling it again after VmShutdown starts afresh.
+void VmInit(const VmConfig& config = {});
+// Closes and deletes the swap file and frees every frame; all handles become invalid.
+void VmShutdown();
+
+// Allocates a block of at least size bytes with the given tag, locked once and dirty; the handle
+// names it. Null (and a nil handle) when the frame needed could not be freed.
+[[nodiscard]] void* VmAlloc(VmHandle& handle, std::uint32_t size, std::uint8_t tag);
+// Frees the block and clears the handle.
+void VmFree(VmHandle& handle);
+// Makes the block resident and locks it; null for a nil handle. The pointer is valid until the
+// matching VmUnlock.
+[[nodiscard]] const void* VmLock(const VmHandle& handle);
+// As VmLock, and marks the page changed.
+[[nodiscard]] void* VmLockForWrite(const VmHandle& handle);
+// Releases one lock.
+void VmUnlock(const VmHandle& handle);
+
+inline bool VmIsNil(const VmHandle& handle)
+{
+    return handle.page == 0;
+}
+inline void VmClearHandle(VmHandle& handle)
+{
+    handle = VmHandle{};
+}
+
+// Moves pages from the top of the swap file into free slots lower down when the file's free
+// share reaches threshold percent (0 or less means 15); 100 or more forces it.
+void VmCompact(int threshold);
+
+// MEMORY_PERCENTAGE: the share of the start-up free heap that dynamic frames may take, 1..90.
+void VmSetMemoryPercentage(int percent);
+int VmMemoryPercentage();
+
+// The free heap as the memory rule measures it, in bytes.
+std::uint64_t VmFreeHeap();
+
+// What the store looks like, for tests and diagnostics.
+struct VmStatistics
+{
+    int frames = 0;
+    int dynamicFrames = 0;
+    int residentPages = 0;
+    int pageHighWater = 0;
+    int swapHighWater = 0;
+    int swapUsedSlots = 0;
+    std::uint64_t swapWrites = 0;
+    std::uint64_t swapReads = 0;
+    bool swapOpen = false;
+    std::string swapName;
+    int releasedSinceCheck = 0;
+};
+VmStatistics VmStats();
+// State of a page-table entry: 0 vacant, 1 resident, 2 in the swap file; and its slot.
+int VmPageState(int page);
+int VmPageSlot(int page);
+int VmPageTag(int page);
+
+} // namespace kov::text
