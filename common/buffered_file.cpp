@@ -58,6 +58,12 @@ std::uint16_t Pending(const BufferedFile& file)
     return static_cast<std::uint16_t>(file.offset - BufferedFile::kHeaderSize);
 }
 
+// True for a file opened for reading only: its buffer holds read data, never pending output.
+bool IsReadOnly(const BufferedFile& file)
+{
+    return (file.mode & kModeAccessMask) == kModeRead && file.reserved13 == 0;
+}
+
 // Makes sure an unread byte is in the buffer; false at the end of the data (or on an error,
 // which is noted).
 bool EnsureData(BufferedFile& file)
@@ -127,6 +133,7 @@ int BfOpen(std::string_view name, int mode, BufferedFile& file, std::uint16_t si
         result = DosCreate(name, handle);
         if (result == 0) {
             file.count = file.DataSize();
+            file.reserved13 = 1; // created: the buffer collects output whatever the access bits
         }
     } else {
         result = DosOpen(name, mode, handle);
@@ -151,7 +158,7 @@ int BfClose(BufferedFile& file)
 int BfFlush(BufferedFile& file)
 {
     // In a file opened for reading the offset counts consumed bytes: nothing is pending.
-    if ((file.mode & kModeAccessMask) == kModeRead) {
+    if (IsReadOnly(file)) {
         return 0;
     }
     const std::uint16_t pending = Pending(file);
@@ -178,6 +185,9 @@ int BfFlush(BufferedFile& file)
 
 int BfPutChar(BufferedFile& file, std::uint8_t c)
 {
+    if (IsReadOnly(file)) {
+        return kDosAccessDenied;
+    }
     if (file.count == 0) {
         if (const int result = BfFlush(file)) {
             return result;
@@ -191,6 +201,9 @@ int BfPutChar(BufferedFile& file, std::uint8_t c)
 
 int BfWrite(BufferedFile& file, const void* text, std::size_t count, bool withTerminator)
 {
+    if (IsReadOnly(file)) {
+        return kDosAccessDenied;
+    }
     if (count >= file.count) {
         if (const int result = BfFlush(file)) {
             return result;

@@ -57,7 +57,8 @@ inline constexpr DosHandle kNoHandle = 0xFFFF;
 // bytes: this 22-byte header followed by the data area) and may read every field directly,
 // in particular fill and the data area. Fields are little-endian words at fixed offsets:
 //   0 size, 2 handle, 4 offset (22 = start of data), 6 fill, 8 count, 10 endSeen,
-//   11 reserved, 12 mode, 13 reserved, 14 reserved word, 16 first terminator,
+//   11 reserved, 12 mode, 13 reserved (1 when created), 14 reserved word (the last read
+//   error), 16 first terminator,
 //   17 second terminator, 18 file position of the first data byte (32 bits, as two words).
 struct BufferedFile
 {
@@ -72,8 +73,8 @@ struct BufferedFile
     std::uint8_t endSeen;      // 1 when the last refill read fewer bytes than asked
     std::uint8_t reserved11;   // always 0
     std::uint8_t mode;         // open mode masked with 0x73
-    std::uint8_t reserved13;
-    std::uint16_t reserved14;  // cleared by open and rewind
+    std::uint8_t reserved13;   // 1 when BfOpen created the file
+    std::uint16_t reserved14;  // the last refill error; cleared by open and rewind
     std::uint8_t terminator1;  // first terminator character
     std::uint8_t terminator2;  // second terminator character, 0 for a one-character one
     std::uint16_t positionLow; // file position of the first data byte in the buffer
@@ -133,7 +134,8 @@ int BfOpen(std::string_view name, int mode, BufferedFile& file, std::uint16_t si
 int BfClose(BufferedFile& file);
 // Writes the pending bytes; 241 on a short write. A failed flush keeps the pending data.
 int BfFlush(BufferedFile& file);
-// Stores one character, flushing first when no space is left.
+// Stores one character, flushing first when no space is left. Writing to a file opened for
+// reading only gives 5 (access denied), here and in BfWrite.
 int BfPutChar(BufferedFile& file, std::uint8_t c);
 // Writes count bytes (directly when they do not fit in the whole buffer), then the terminator
 // when withTerminator is set.

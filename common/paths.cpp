@@ -97,6 +97,9 @@ std::string PathExpand(std::string_view path, std::size_t maximum)
 std::string PathFit(std::string_view path, const TextMeasure& measure, int width)
 {
     std::string text = PathCut(path);
+    if (!measure) {
+        return text;
+    }
     std::size_t from = 0; // where the next directory name to replace is looked for
     while (measure(text) > width) {
         std::size_t open = from;

@@ -466,6 +466,31 @@ TEST(BufferedFileTest, CloseOfAFileOpenedForReadingNeverWrites)
     EXPECT_EQ(ReadFile(name), "some text\r\nmore\r\n");
 }
 
+TEST(BufferedFileTest, WritingToAFileOpenedForReadingIsRefused)
+{
+    TempDir dir;
+    const std::string name = dir.File("RO.TXT");
+    WriteFile(name, "abc");
+    Block block;
+    BufferedFile& f = block.File();
+    ASSERT_EQ(BfOpen(name, kModeRead, f, 24), 0);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(BfPutChar(f, 'x'), kDosAccessDenied);
+    }
+    EXPECT_EQ(BfWrite(f, "text", true), kDosAccessDenied);
+    EXPECT_EQ(f.offset, 22);
+    EXPECT_EQ(BfGetChar(f), 'a');
+    EXPECT_EQ(BfClose(f), 0);
+    EXPECT_EQ(ReadFile(name), "abc");
+
+    // A file created without write access bits still collects output.
+    ASSERT_EQ(BfOpen(name, kModeCreate, f, 30), 0);
+    EXPECT_EQ(BfWrite(f, "new", false), 0);
+    EXPECT_EQ(BfFlush(f), 0);
+    EXPECT_EQ(BfClose(f), 0);
+    EXPECT_EQ(ReadFile(name), "new");
+}
+
 TEST(BufferedFileTest, FailedFlushKeepsThePendingData)
 {
     TempDir dir;
