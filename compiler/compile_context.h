@@ -1,0 +1,113 @@
+// State shared by the expression and statement compilers while one source file is compiled.
+#pragma once
+
+#include "compiler/code_buffer.h"
+#include "compiler/reader.h"
+#include "compiler/symbols.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kov::compiler {
+
+class MapWriter;
+
+// Limits of one macro and one file.
+inline constexpr std::size_t kMaxLocals = 200;
+inline constexpr int kMaxSlotsPerClass = 255;
+inline constexpr std::size_t kMaxLabels = 500;
+inline constexpr std::size_t kMaxLabelRefs = 2000;
+inline constexpr int kMaxBlockDepth = 100;
+inline constexpr std::size_t kMaxIdentifier = 20;
+inline constexpr std::size_t kCodeBufferSize = 16364;
+inline constexpr std::size_t kMaxMacroCode = kCodeBufferSize - 256; // 16108: rejected
+inline constexpr int kDefaultStrSize = 254;
+inline constexpr int kMaxStrSize = 2048;
+
+// Attribute flags of a directory entry.
+enum MacroFlag : std::uint8_t {
+    kFlagTrans = 0x80,
+    kFlagParams = 0x40,
+    kFlagDump = 0x20,
+    kFlagTrans2 = 0x10,
+    kFlagNoBreak = 0x08,
+    kFlagNoSwap = 0x02,
+};
+
+// Slot classes of local variables, in the order of the code header bytes.
+enum SlotClass { kClassStr = 0, kClassInt = 1, kClassReal = 2, kClassChar = 3 };
+
+// Options of the run that change what a compile does.
+struct CompileOptions {
+    bool searchMode = false;
+    std::uint32_t searchAddress = 0;
+    std::string searchMacro;
+};
+
+// One macro being compiled.
+struct MacroState {
+    std::string name;
+    ValueType result = ValueType::None;
+    std::uint8_t flags = 0;
+    std::uint8_t mode = 0;
+    std::uint16_t key = 0;
+    std::vector<LocalVar> locals;
+    std::array<int, 4> slotCounts{};
+    std::vector<Label> labels;
+    std::vector<std::size_t> labelRefs;
+    int blockDepth = 0;
+};
+
+// Names declared at the top level of the file.
+struct FileState {
+    std::string macroFileName;
+    std::map<std::string, Prototype> prototypes;
+    std::vector<std::string> libraries;
+    std::map<std::string, GlobalVar> globals;
+    std::vector<std::string> globalOrder;
+    std::map<std::string, StructDef> structs;
+    int macroCount = 0;
+};
+
+struct CompileContext {
+    CompileContext(Reader& r, const CompileOptions& o) : reader(r), options(o) {}
+
+    Reader& reader;
+    const CompileOptions& options;
+    CodeBuffer code;
+    MacroState macro;
+    FileState file;
+    MapWriter* map = nullptr;
+    bool searchHit = false;
+
+    bool Failed() const { return reader.Errors().Failed(); }
+    bool Fail(int number, std::string text = {}) { return reader.Fail(number, std::move(text)); }
+
+    // In search mode, reports error 200 the first time the searched macro's code reaches the
+    // searched address; false then.
+    bool CheckSearch()
+    {
+        if (options.searchMode && !searchHit && macro.name == options.searchMacro &&
+            code.Size() >= options.searchAddress) {
+            searchHit = true;
+            return Fail(kErrRuntimeErrorFound);
+        }
+        return true;
+    }
+
+    // The innermost visible local variable of this name.
+    const LocalVar* FindLocal(const std::string& name) const
+    {
+        for (auto it = macro.locals.rbegin(); it != macro.locals.rend(); ++it) {
+            if (it->name == name) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+};
+
+} // namespace kov::compiler

@@ -1,0 +1,632 @@
+// The source reader: character stream, tokenizer, comments, directives and define substitution.
+#include "compiler/reader.h"
+
+#include "compiler/paths_util.h"
+
+#include <cstring>
+
+namespace kov::compiler {
+namespace {
+
+constexpr std::size_t kMaxDefineName = 20;
+constexpr std::size_t kMaxDefineText = 255;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Characters that end a number token.
+bool EndsNumber(char c)
+{
+    return c == '\0' || IsBlank(c) || std::strchr("!%&()*+,-/;<=>[]^{|}", c) != nullptr;
+}
+
+// Characters that end an identifier token: those of numbers and the point.
+bool EndsIdentifier(char c) { return EndsNumber(c) || c == '.'; }
+
+bool IsOperatorChar(char c) { return c != '\0' && std::strchr("!%&+-<=>^|", c) != nullptr; }
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// First characters of tokens that may name a define.
+bool MayBeDefined(char c)
+{
+    return (c >= 'A' && c <= 'Z') || IsDigit(c) || std::strchr(".:?@_$#`~", c) != nullptr;
+}
+
+} // namespace
+
+std::string Token::StringValue() const
+{
+    if (text.size() < 2) {
+        return {};
+    }
+    return text.substr(1, text.size() - 2);
+}
+
+Reader::Reader(SourceOpener& opener, ErrorReporter& errors, ReaderObserver* observer)
+    : opener_(opener), errors_(errors), observer_(observer)
+{
+}
+
+void Reader::Start(const std::string& name, std::unique_ptr<LineSource> source)
+{
+    fileName_ = name;
+    source_ = std::move(source);
+    outer_ = SavedSource{};
+    inInclude_ = false;
+    lineNumber_ = 0;
+    linesRead_ = 0;
+    line_.clear();
+    pos_ = 0;
+    eof_ = false;
+    lastWasLineEnd_ = false;
+    pendingLineEnd_ = false;
+    current_ = Token{};
+    pushedBack_ = false;
+    inMacro_ = false;
+    defines_.clear();
+    conditions_.clear();
+    if (observer_) {
+        observer_->FileChanged(fileName_, 0);
+    }
+    if (!ReadNextLine()) {
+        eof_ = true;
+    }
+}
+
+void Reader::Define(const std::string& name, const std::string& text)
+{
+    DefineEntry& d = defines_[UpperCase(name).substr(0, kMaxDefineName)];
+    d.defined = true;
+    d.text = text.substr(0, kMaxDefineText);
+}
+
+bool Reader::Fail(int number, std::string text)
+{
+    return errors_.Error(number, std::move(text), fileName_, current_.line, current_.column);
+}
+
+void Reader::Warn(int number)
+{
+    errors_.Warning(number, fileName_, current_.line, current_.column);
+}
+
+// Reads the next line of the current file into the line buffer, leaving an include file at its
+// end; false at the end of the main file.
+bool Reader::ReadNextLine()
+{
+    for (;;) {
+        if (source_ && source_->ReadLine(line_)) {
+            ++lineNumber_;
+            pos_ = 0;
+            while (pos_ < line_.size() && IsBlank(line_[pos_])) {
+                ++pos_;
+            }
+            ++linesRead_;
+            if (observer_) {
+                if (linesRead_ % 166 == 0) {
+                    observer_->LineReached(lineNumber_);
+                }
+                if (linesRead_ % 5 == 0 && observer_->Pump()) {
+                    Fail(kErrAborted);
+                }
+            }
+            return true;
+        }
+        if (!inInclude_) {
+            line_.clear();
+            pos_ = 0;
+            return false;
+        }
+        source_ = std::move(outer_.source);
+        fileName_ = outer_.name;
+        lineNumber_ = outer_.lineNumber;
+        inInclude_ = false;
+        if (observer_) {
+            observer_->FileChanged(fileName_, lineNumber_);
+        }
+    }
+}
+
+// Returns the next character: a blank at each line end, NUL at the end of the file.
+char Reader::NextChar()
+{
+    if (pendingLineEnd_) {
+        pendingLineEnd_ = false;
+        lastWasLineEnd_ = true;
+        return ' ';
+    }
+    lastWasLineEnd_ = false;
+    if (eof_) {
+        return '\0';
+    }
+    if (pos_ < line_.size()) {
+        charLine_ = lineNumber_;
+        charColumn_ = static_cast<int>(pos_) + 1;
+        return line_[pos_++];
+    }
+    charLine_ = lineNumber_;
+    charColumn_ = static_cast<int>(line_.size()) + 1;
+    if (!ReadNextLine()) {
+        eof_ = true;
+        return '\0';
+    }
+    lastWasLineEnd_ = true;
+    return ' ';
+}
+
+// Gives back the character NextChar returned last.
+void Reader::UnreadChar()
+{
+    if (lastWasLineEnd_) {
+        pendingLineEnd_ = true;
+    } else if (!eof_ && pos_ > 0) {
+        --pos_;
+    }
+    lastWasLineEnd_ = false;
+}
+
+void Reader::ReadString(Token& token, char quote)
+{
+    // A double-quoted token stays below 255 characters, a single-quoted one below 254.
+    const std::size_t limit = quote == '"' ? 255 : 254;
+    std::string& text = token.text;
+    for (;;) {
+        if (text.size() >= limit) {
+            Fail(kErrStringTooLong);
+            return;
+        }
+        char c = NextChar();
+        if (c == '\0') {
+            return;
+        }
+        if (c == quote) {
+            char next = NextChar();
+            if (next == quote) {
+                text += quote;
+                continue;
+            }
+            UnreadChar();
+            text += quote;
+            break;
+        }
+        if (quote == '"' && c == '\\') {
+            char e = NextChar();
+            switch (e) {
+            case 'a': text += '\a'; break;
+            case 'b': text += '\b'; break;
+            case 'f': text += '\f'; break;
+            case 'n': text += '\n'; break;
+            case 'r': text += '\r'; break;
+            case 't': text += '\t'; break;
+            case 'v': text += '\v'; break;
+            case 'x': {
+                unsigned value = 0;
+                for (;;) {
+                    char d = NextChar();
+                    if (IsDigit(d)) {
+                        value = value * 16 + static_cast<unsigned>(d - '0');
+                    } else if (d >= 'A' && d <= 'F') {
+                        value = value * 16 + static_cast<unsigned>(d - 'A' + 10);
+                    } else {
+                        UnreadChar();
+                        break;
+                    }
+                    value &= 0xFFFF;
+                }
+                text += static_cast<char>(value & 0xFF);
+                break;
+            }
+            case '\0': return;
+            default: text += e; break;
+            }
+            continue;
+        }
+        if (quote == '\'' && c == '|') {
+            char d = NextChar();
+            if (d == '|') {
+                text += '|';
+            } else if (IsDigit(d)) {
+                unsigned value = 0;
+                while (IsDigit(d)) {
+                    value = (value * 10 + static_cast<unsigned>(d - '0')) & 0xFFFF;
+                    d = NextChar();
+                }
+                UnreadChar();
+                text += static_cast<char>(value & 0xFF);
+            } else {
+                UnreadChar();
+                text += '|';
+            }
+            continue;
+        }
+        text += c;
+    }
+    if (text.size() >= limit) {
+        Fail(kErrStringTooLong);
+    }
+}
+
+// Reads one token from the character stream.
+void Reader::RawToken(Token& token)
+{
+    token.text.clear();
+    char c = NextChar();
+    while (IsBlank(c)) {
+        c = NextChar();
+    }
+    token.line = charLine_;
+    token.column = charColumn_ > 1 ? charColumn_ - 1 : 1;
+    if (c == '\0') {
+        return;
+    }
+    token.text += Upper(c);
+    if (c == '.') {
+        for (c = NextChar(); c == '.'; c = NextChar()) {
+            token.text += c;
+        }
+        UnreadChar();
+    } else if (std::strchr("(),;[]{}", c) != nullptr) {
+        // a token by itself
+    } else if (c == '/' || c == '*') {
+        char next = NextChar();
+        if ((c == '/' && (next == '*' || next == '=' || next == '/')) ||
+            (c == '*' && (next == '=' || next == '/'))) {
+            token.text += next;
+        } else {
+            UnreadChar();
+        }
+    } else if (IsOperatorChar(c)) {
+        for (c = NextChar(); IsOperatorChar(c); c = NextChar()) {
+            token.text += c;
+        }
+        UnreadChar();
+    } else if (c == '"' || c == '\'') {
+        token.text[0] = c;
+        ReadString(token, c);
+    } else {
+        const bool number = IsDigit(c);
+        for (c = NextChar(); !(number ? EndsNumber(c) : EndsIdentifier(c)); c = NextChar()) {
+            token.text += Upper(c);
+            if (token.text.size() > 255) {
+                token.text.resize(255);
+            }
+        }
+        UnreadChar();
+    }
+}
+
+void Reader::DiscardLine()
+{
+    if (!pendingLineEnd_) {
+        pos_ = line_.size();
+    }
+}
+
+// Reads a token with "//" and nested "/*" comments removed.
+void Reader::TokenWithoutComments(Token& token)
+{
+    for (;;) {
+        RawToken(token);
+        if (errors_.Failed()) {
+            token.text.clear();
+            return;
+        }
+        if (token.text == "//") {
+            DiscardLine();
+            continue;
+        }
+        if (token.text != "/*") {
+            return;
+        }
+        const Token opening = token;
+        int depth = 1;
+        while (depth > 0) {
+            RawToken(token);
+            if (errors_.Failed()) {
+                token.text.clear();
+                return;
+            }
+            if (token.text.empty()) {
+                current_ = opening;
+                Fail(kErrCommentNotClosed);
+                return;
+            }
+            if (token.text == "/*") {
+                ++depth;
+            } else if (token.text == "*/") {
+                --depth;
+            }
+        }
+    }
+}
+
+const Token& Reader::Next()
+{
+    if (pushedBack_) {
+        pushedBack_ = false;
+        return current_;
+    }
+    Token token;
+    for (;;) {
+        TokenWithoutComments(token);
+        if (errors_.Failed()) {
+            current_.text.clear();
+            return current_;
+        }
+        if (token.text.empty()) {
+            current_ = token;
+            if (!conditions_.empty()) {
+                Fail(kErrEndifExpected);
+            } else if (inMacro_) {
+                Fail(kErrPrematureEnd);
+            }
+            return current_;
+        }
+        if (token.text[0] == '#') {
+            current_ = token;
+            if (Directive(token.text)) {
+                if (errors_.Failed()) {
+                    current_.text.clear();
+                    return current_;
+                }
+                continue;
+            }
+        }
+        if (!defines_.empty() && MayBeDefined(token.text[0]) && Substitute(token.text)) {
+            continue;
+        }
+        current_ = std::move(token);
+        return current_;
+    }
+}
+
+// Inserts the text of a defined name at the reading position; true when the token was a
+// defined name (inserted, or dropped because the line would grow past its limit).
+bool Reader::Substitute(const std::string& name)
+{
+    auto it = defines_.find(name);
+    if (it == defines_.end() || !it->second.defined) {
+        return false;
+    }
+    const std::string& text = it->second.text;
+    if (line_.size() + text.size() <= kMaxLineLength) {
+        line_.insert(pos_, text);
+    }
+    return true;
+}
+
+// Handles a directive word; false when the word is not a directive.
+bool Reader::Directive(const std::string& word)
+{
+    if (word == "#DEFINE") {
+        DefineDirective();
+        return true;
+    }
+    if (word == "#UNDEFINE" || word == "#UNDEF") {
+        std::string name = UpperCase(ReadRawWord()).substr(0, kMaxDefineName);
+        auto it = defines_.find(name);
+        if (it != defines_.end()) {
+            it->second.defined = false;
+        }
+        DiscardLine();
+        return true;
+    }
+    if (word == "#IFDEF" || word == "#IFNDEF") {
+        Token name;
+        TokenWithoutComments(name);
+        if (errors_.Failed()) {
+            return true;
+        }
+        auto it = defines_.find(name.text);
+        const bool defined = it != defines_.end() && it->second.defined;
+        conditions_.push_back(0);
+        if (defined == (word == "#IFDEF")) {
+            conditions_.back() = 1;
+        } else {
+            SkipBranch(true);
+        }
+        return true;
+    }
+    if (word == "#ELSE") {
+        if (conditions_.empty()) {
+            return Fail(kErrElseWithoutIf), true;
+        }
+        SkipBranch(false);
+        return true;
+    }
+    if (word == "#ENDIF") {
+        if (conditions_.empty()) {
+            return Fail(kErrEndifWithoutIf), true;
+        }
+        conditions_.pop_back();
+        return true;
+    }
+    return false;
+}
+
+// #DEFINE name text: the text is the rest of the line up to a comment outside quotes.
+void Reader::DefineDirective()
+{
+    std::string name = UpperCase(ReadRawWord()).substr(0, kMaxDefineName);
+    if (name.empty()) {
+        return;
+    }
+    SkipBlanksInLine();
+    std::string text;
+    char quote = '\0';
+    std::size_t i = pos_;
+    for (; i < line_.size(); ++i) {
+        char c = line_[i];
+        if (quote == '\0') {
+            if (c == '/' && i + 1 < line_.size() && (line_[i + 1] == '/' || line_[i + 1] == '*')) {
+                break;
+            }
+            if (c == '"' || c == '\'') {
+                quote = c;
+            }
+        } else if (quote == '"' && c == '\\' && i + 1 < line_.size()) {
+            text += c;
+            c = line_[++i];
+        } else if (c == quote) {
+            quote = '\0';
+        }
+        text += c;
+    }
+    pos_ = line_.size();
+    if (text.size() > kMaxDefineText) {
+        text.resize(kMaxDefineText);
+    }
+    auto it = defines_.find(name);
+    if (it != defines_.end()) {
+        errors_.Sink().Progress(fileName_ + "(" + std::to_string(lineNumber_) +
+                                ") NOTE: Duplicate #DEFINE \"" + name + "\"");
+        it->second.text = std::move(text);
+        it->second.defined = true;
+        return;
+    }
+    defines_.emplace(std::move(name), DefineEntry{true, std::move(text)});
+}
+
+// Skips tokens up to the #ELSE (when stopAtElse) or #ENDIF of the current depth, following
+// nested conditionals.
+void Reader::SkipBranch(bool stopAtElse)
+{
+    int nested = 0;
+    Token token;
+    for (;;) {
+        TokenWithoutComments(token);
+        if (errors_.Failed()) {
+            return;
+        }
+        if (token.text.empty()) {
+            current_ = token;
+            Fail(kErrEndifExpected);
+            return;
+        }
+        const std::string& t = token.text;
+        if (t == "#IFDEF" || t == "#IFNDEF") {
+            ++nested;
+        } else if (t == "#ENDIF") {
+            if (nested == 0) {
+                conditions_.pop_back();
+                return;
+            }
+            --nested;
+        } else if (t == "#ELSE" && nested == 0 && stopAtElse) {
+            conditions_.back() = 2;
+            return;
+        } else if (t == "#DEFINE" || t == "#UNDEF" || t == "#UNDEFINE") {
+            DiscardLine();
+        }
+    }
+}
+
+void Reader::SkipBlanksInLine()
+{
+    while (pos_ < line_.size() && IsBlank(line_[pos_])) {
+        ++pos_;
+    }
+}
+
+std::string Reader::ReadRawWord()
+{
+    if (pendingLineEnd_) {
+        return {};
+    }
+    SkipBlanksInLine();
+    std::size_t start = pos_;
+    while (pos_ < line_.size() && !IsBlank(line_[pos_])) {
+        ++pos_;
+    }
+    return line_.substr(start, pos_ - start);
+}
+
+char Reader::PeekRawChar()
+{
+    if (pushedBack_ || pendingLineEnd_) {
+        return '\0';
+    }
+    SkipBlanksInLine();
+    return pos_ < line_.size() ? line_[pos_] : '\0';
+}
+
+void Reader::SkipRawChar()
+{
+    if (pos_ < line_.size()) {
+        ++pos_;
+    }
+}
+
+bool Reader::ReadKeyName(std::string& name)
+{
+    name.clear();
+    char c = PeekRawChar();
+    if (c == '\0') {
+        return false;
+    }
+    current_.line = lineNumber_;
+    current_.column = static_cast<int>(pos_) > 0 ? static_cast<int>(pos_) : 1;
+    ++pos_;
+    if (c != '<') {
+        name += c;
+        return true;
+    }
+    if (pos_ >= line_.size()) {
+        return false;
+    }
+    name += line_[pos_++];
+    while (pos_ < line_.size() && line_[pos_] != '>') {
+        name += line_[pos_++];
+    }
+    if (pos_ >= line_.size()) {
+        return false;
+    }
+    ++pos_;
+    return true;
+}
+
+bool Reader::Include()
+{
+    if (inInclude_) {
+        return Fail(kErrNestedInclude);
+    }
+    std::string name = UpperCase(ReadRawWord());
+    pos_ = line_.size();
+    if (!HasExtension(name)) {
+        name += ".S";
+    }
+    if (!HasDirectory(name)) {
+        name = DirectoryOf(fileName_) + name;
+    }
+    std::unique_ptr<LineSource> source = opener_.Open(name);
+    if (!source) {
+        const std::string bare = NameAndExtension(name);
+        for (const std::string& dir : includePath_) {
+            std::string candidate = JoinPath(dir, bare);
+            source = opener_.Open(candidate);
+            if (source) {
+                name = candidate;
+                break;
+            }
+        }
+    }
+    if (!source) {
+        return Fail(kErrFileNotFound);
+    }
+    outer_.name = fileName_;
+    outer_.source = std::move(source_);
+    outer_.lineNumber = lineNumber_;
+    source_ = std::move(source);
+    fileName_ = name;
+    lineNumber_ = 0;
+    inInclude_ = true;
+    pendingLineEnd_ = false;
+    if (observer_) {
+        observer_->FileChanged(fileName_, 0);
+    }
+    return true;
+}
+
+} // namespace kov::compiler

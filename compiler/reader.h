@@ -1,0 +1,135 @@
+// The source reader: turns macro source lines into tokens, with one level of #INCLUDE, nested
+// comments, #DEFINE substitution, conditional directives and token positions for messages.
+#pragma once
+
+#include "compiler/diagnostics.h"
+#include "compiler/source.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kov::compiler {
+
+// A token: identifiers and numbers upper-cased, string literals with their quotes.
+struct Token {
+    std::string text;
+    int line = 1;
+    int column = 1;
+    bool IsString() const { return !text.empty() && (text[0] == '"' || text[0] == '\''); }
+    // The characters of a string literal without its quotes.
+    std::string StringValue() const;
+};
+
+// Lets the dialog work while a file is read.
+class ReaderObserver {
+public:
+    virtual ~ReaderObserver() = default;
+    // The file being read changed (an include opened or closed).
+    virtual void FileChanged(const std::string& name, int line) = 0;
+    // Called every 166 lines with the current line number.
+    virtual void LineReached(int line) = 0;
+    // Called every fifth line; returns true when the user asked to abort.
+    virtual bool Pump() = 0;
+};
+
+class Reader {
+public:
+    Reader(SourceOpener& opener, ErrorReporter& errors, ReaderObserver* observer = nullptr);
+
+    // Directories searched for include files (and by the driver for the main source).
+    void SetIncludePath(std::vector<std::string> path) { includePath_ = std::move(path); }
+    const std::vector<std::string>& IncludePath() const { return includePath_; }
+
+    // Starts reading a source file: resets the per-file state and the define table.
+    void Start(const std::string& name, std::unique_ptr<LineSource> source);
+
+    // Adds or replaces a symbol without a note (predefinitions).
+    void Define(const std::string& name, const std::string& text);
+
+    // The next token with comments removed, directives applied and defines substituted.
+    // At the end of the file the token is empty.
+    const Token& Next();
+    // Makes the next call of Next return the current token again.
+    void PushBack() { pushedBack_ = true; }
+    const Token& Current() const { return current_; }
+    bool AtEnd() const { return eof_; }
+
+    // Set while a macro body is compiled: the end of the file is then error 100.
+    void SetInMacro(bool inMacro) { inMacro_ = inMacro; }
+
+    // Handles #INCLUDE after its keyword: opens the named file in place of the rest of the line.
+    bool Include();
+
+    // Reads the rest of the current word from the line (up to a blank), as written.
+    std::string ReadRawWord();
+    // Reads a key written between "<" and ">" or one character; false when none is there.
+    bool ReadKeyName(std::string& name);
+    // The next non-blank character of the current line without consuming it; 0 at its end.
+    char PeekRawChar();
+    // Consumes one character of the current line.
+    void SkipRawChar();
+
+    // Reports error number at the current token; returns false.
+    bool Fail(int number, std::string text = {});
+    void Warn(int number);
+
+    const std::string& FileName() const { return fileName_; }
+    int LineNumber() const { return lineNumber_; }
+    ErrorReporter& Errors() { return errors_; }
+
+private:
+    struct DefineEntry {
+        bool defined = true;
+        std::string text;
+    };
+    struct SavedSource {
+        std::string name;
+        std::unique_ptr<LineSource> source;
+        int lineNumber = 0;
+    };
+
+    bool ReadNextLine();
+    char NextChar();
+    void UnreadChar();
+    void SkipBlanksInLine();
+    void RawToken(Token& token);
+    void ReadString(Token& token, char quote);
+    void TokenWithoutComments(Token& token);
+    bool Directive(const std::string& word);
+    void DefineDirective();
+    void SkipBranch(bool stopAtElse);
+    void DiscardLine();
+    bool Substitute(const std::string& name);
+
+    SourceOpener& opener_;
+    ErrorReporter& errors_;
+    ReaderObserver* observer_;
+    std::vector<std::string> includePath_;
+
+    std::string fileName_;
+    std::unique_ptr<LineSource> source_;
+    SavedSource outer_;
+    bool inInclude_ = false;
+    int lineNumber_ = 0;
+    long linesRead_ = 0;
+
+    std::string line_;
+    std::size_t pos_ = 0;
+    bool eof_ = false;
+    // The last character came from the end of a line (a blank); it cannot be unread by pos_.
+    bool lastWasLineEnd_ = false;
+    bool pendingLineEnd_ = false;
+    int charLine_ = 0;
+    int charColumn_ = 0;
+
+    Token current_;
+    bool pushedBack_ = false;
+    bool inMacro_ = false;
+
+    std::map<std::string, DefineEntry> defines_;
+    std::vector<unsigned char> conditions_;
+};
+
+} // namespace kov::compiler
