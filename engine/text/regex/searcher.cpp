@@ -25,8 +25,8 @@ bool SameAt(std::string_view text, std::size_t at, std::string_view needle, bool
     return true;
 }
 
-// Start column of the first occurrence of needle at or after col, or 0. With fold the needle is
-// upper-case already and the text is compared upper-cased.
+} // namespace
+
 int FindPlainForward(std::string_view text, std::string_view needle, int col, bool fold)
 {
     if (col < 1) {
@@ -59,7 +59,6 @@ int FindPlainForward(std::string_view text, std::string_view needle, int col, bo
     return 0;
 }
 
-// Start column of the last occurrence of needle starting at or before col, or 0.
 int FindPlainBackward(std::string_view text, std::string_view needle, int col, bool fold)
 {
     if (needle.size() > text.size() || col < 1) {
@@ -73,6 +72,8 @@ int FindPlainBackward(std::string_view text, std::string_view needle, int col, b
     }
     return 0;
 }
+
+namespace {
 
 // Turns positions of the stored form back into in-editing columns, fetching each line's
 // in-editing form once.

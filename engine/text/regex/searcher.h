@@ -60,6 +60,12 @@ enum class SearchStatus : std::uint8_t
     Stopped, // the break key was pressed
 };
 
+// Plain text search: the start column of the first occurrence of needle at or after col, or of
+// the last one starting at or before col; 0 when there is none. With fold the needle is
+// upper-case already and the text is compared with a..z upper-cased.
+int FindPlainForward(std::string_view text, std::string_view needle, int col, bool fold);
+int FindPlainBackward(std::string_view text, std::string_view needle, int col, bool fold);
+
 // Start column of the first match at or after col on the matcher's current line, or 0; the
 // match is put in result.
 int SearchLineForward(Matcher& matcher, int col, MatchResult& result);
