@@ -52,6 +52,8 @@ Reader::Reader(SourceOpener& opener, ErrorReporter& errors, ReaderObserver* obse
 void Reader::Start(const std::string& name, std::unique_ptr<LineSource> source)
 {
     fileName_ = name;
+    fileNames_.assign(1, name);
+    fileId_ = 0;
     source_ = std::move(source);
     outer_ = SavedSource{};
     inInclude_ = false;
@@ -84,12 +86,13 @@ void Reader::Define(const std::string& name, const std::string& text)
 
 bool Reader::Fail(int number, std::string text)
 {
-    return errors_.Error(number, std::move(text), fileName_, current_.line, current_.column);
+    return errors_.Error(number, std::move(text), fileNames_[current_.file], current_.line,
+                         current_.column);
 }
 
 void Reader::Warn(int number)
 {
-    errors_.Warning(number, fileName_, current_.line, current_.column);
+    errors_.Warning(number, fileNames_[current_.file], current_.line, current_.column);
 }
 
 // Reads the next line of the current file into the line buffer, leaving an include file at its
@@ -121,6 +124,7 @@ bool Reader::ReadNextLine()
         }
         source_ = std::move(outer_.source);
         fileName_ = outer_.name;
+        fileId_ = outer_.fileId;
         lineNumber_ = outer_.lineNumber;
         inInclude_ = false;
         if (observer_) {
@@ -144,9 +148,11 @@ char Reader::NextChar()
     if (pos_ < line_.size()) {
         charLine_ = lineNumber_;
         charColumn_ = static_cast<int>(pos_) + 1;
+        charFile_ = fileId_;
         return line_[pos_++];
     }
     charLine_ = lineNumber_;
+    charFile_ = fileId_;
     charColumn_ = static_cast<int>(line_.size()) + 1;
     if (!ReadNextLine()) {
         eof_ = true;
@@ -258,6 +264,7 @@ void Reader::RawToken(Token& token)
     }
     token.line = charLine_;
     token.column = charColumn_ > 1 ? charColumn_ - 1 : 1;
+    token.file = charFile_;
     if (c == '\0') {
         return;
     }
@@ -391,6 +398,12 @@ bool Reader::Substitute(const std::string& name)
         return false;
     }
     const std::string& text = it->second.text;
+    if (eof_) {
+        // The name was the last token of the file: its text is read before the end.
+        eof_ = false;
+        line_.clear();
+        pos_ = 0;
+    }
     if (line_.size() + text.size() <= kMaxLineLength) {
         line_.insert(pos_, text);
     }
@@ -567,6 +580,7 @@ bool Reader::ReadKeyName(std::string& name)
         return false;
     }
     current_.line = lineNumber_;
+    current_.file = fileId_;
     current_.column = static_cast<int>(pos_) > 0 ? static_cast<int>(pos_) : 1;
     ++pos_;
     if (c != '<') {
@@ -618,8 +632,11 @@ bool Reader::Include()
     outer_.name = fileName_;
     outer_.source = std::move(source_);
     outer_.lineNumber = lineNumber_;
+    outer_.fileId = fileId_;
     source_ = std::move(source);
     fileName_ = name;
+    fileNames_.push_back(name);
+    fileId_ = static_cast<int>(fileNames_.size() - 1);
     lineNumber_ = 0;
     inInclude_ = true;
     pendingLineEnd_ = false;

@@ -17,6 +17,7 @@ struct Token {
     std::string text;
     int line = 1;
     int column = 1;
+    int file = 0; // index of the file it came from (Reader::TokenFile)
     bool IsString() const { return !text.empty() && (text[0] == '"' || text[0] == '\''); }
     // The characters of a string literal without its quotes.
     std::string StringValue() const;
@@ -76,6 +77,8 @@ public:
     void Warn(int number);
 
     const std::string& FileName() const { return fileName_; }
+    // The name of the file a token came from.
+    const std::string& TokenFile(const Token& token) const { return fileNames_[token.file]; }
     int LineNumber() const { return lineNumber_; }
     ErrorReporter& Errors() { return errors_; }
 
@@ -88,6 +91,7 @@ private:
         std::string name;
         std::unique_ptr<LineSource> source;
         int lineNumber = 0;
+        int fileId = 0;
     };
 
     bool ReadNextLine();
@@ -109,6 +113,8 @@ private:
     std::vector<std::string> includePath_;
 
     std::string fileName_;
+    std::vector<std::string> fileNames_;
+    int fileId_ = 0;
     std::unique_ptr<LineSource> source_;
     SavedSource outer_;
     bool inInclude_ = false;
@@ -122,6 +128,7 @@ private:
     bool lastWasLineEnd_ = false;
     bool pendingLineEnd_ = false;
     int charLine_ = 0;
+    int charFile_ = 0;
     int charColumn_ = 0;
 
     Token current_;
