@@ -8,7 +8,7 @@ namespace kov::text::regex {
 Matcher::Matcher(const PatternCode& pattern, LineSource& source)
     : program_(BuildProgram(pattern)), source_(source), recordMode_(source.RecordMode())
 {
-    slots_.resize(2 * kMaxGroups);
+    slots_.assign(2 * kMaxGroups, {-1, 0}); // slots past the pattern's groups stay unset
     int pc = 0;
     while (program_.insts[static_cast<std::size_t>(pc)].op == InstOp::Save) {
         ++pc;
@@ -19,7 +19,7 @@ Matcher::Matcher(const PatternCode& pattern, LineSource& source)
 bool Matcher::SetLine(std::int32_t n)
 {
     base_ = n;
-    lines_.clear();
+    lineCount_ = 0;
     tracked_ = 0;
     exhausted_ = false;
     return n >= 1 && Fetch(0);
@@ -27,13 +27,17 @@ bool Matcher::SetLine(std::int32_t n)
 
 bool Matcher::Fetch(int rel)
 {
-    if (rel < static_cast<int>(lines_.size())) {
+    if (rel < lineCount_) {
         return true;
     }
     if (rel > kMaxMatchLines) {
         return false;
     }
-    CachedLine line;
+    // Line buffers are kept from one starting line to the next, so that their storage is reused.
+    if (rel >= static_cast<int>(lines_.size())) {
+        lines_.emplace_back();
+    }
+    CachedLine& line = lines_[static_cast<std::size_t>(rel)];
     if (!source_.GetLine(base_ + rel, line.text)) {
         return false;
     }
@@ -44,7 +48,7 @@ bool Matcher::Fetch(int rel)
     }
     tracked_ += states;
     line.visited.assign((states + 63) / 64, 0);
-    lines_.push_back(std::move(line));
+    ++lineCount_;
     return true;
 }
 
@@ -95,11 +99,11 @@ bool Matcher::MayStartAt(int col)
 
 bool Matcher::MatchAt(int col, MatchResult& result)
 {
-    if (lines_.empty() || col < 1 || col > static_cast<int>(Line().size()) + 1) {
+    if (lineCount_ == 0 || col < 1 || col > static_cast<int>(Line().size()) + 1) {
         return false;
     }
-    for (auto& slot : slots_) {
-        slot = {-1, 0};
+    for (std::size_t i = 0; i < 2 * static_cast<std::size_t>(program_.groupCount); ++i) {
+        slots_[i] = {-1, 0};
     }
     jobs_.clear();
     jobs_.push_back({0, 0, col});
@@ -174,8 +178,9 @@ bool Matcher::MatchAt(int col, MatchResult& result)
                 result.start = {base_, col};
                 Record(rel, c, result);
                 // The explored marks hold only for failed attempts: start afresh next time.
-                for (CachedLine& line : lines_) {
-                    std::fill(line.visited.begin(), line.visited.end(), 0);
+                for (int rel = 0; rel < lineCount_; ++rel) {
+                    auto& visited = lines_[static_cast<std::size_t>(rel)].visited;
+                    std::fill(visited.begin(), visited.end(), 0);
                 }
                 return true;
             }
@@ -208,7 +213,7 @@ void Matcher::FoundText(const MatchResult& match, std::string& text,
     std::vector<std::size_t> lineOffset;
     std::string joined;
     const int lastRel = match.end.line - base_;
-    for (int rel = 0; rel <= lastRel && rel < static_cast<int>(lines_.size()); ++rel) {
+    for (int rel = 0; rel <= lastRel && rel < lineCount_; ++rel) {
         const std::string& line = lines_[static_cast<std::size_t>(rel)].text;
         if (rel > 0) {
             joined += terminator;

@@ -90,6 +90,7 @@ private:
     LineSource& source_;
     std::int32_t base_ = 0;
     std::vector<CachedLine> lines_;
+    int lineCount_ = 0; // lines of lines_ that hold the current starting line and its followers
     std::vector<Job> jobs_;
     std::vector<std::array<int, 2>> slots_;
     std::size_t tracked_ = 0;
