@@ -79,16 +79,8 @@ int FileCopy(std::string_view source, std::string_view destination, void* buffer
     if (buffer == nullptr || bufferSize == 0) {
         return kDosNotEnoughMemory;
     }
-    std::uint16_t attributes = 0;
-    std::int64_t stamp = 0;
-    if (const int error = FileGetAttributes(source, attributes)) {
-        return error;
-    }
-    if (attributes & kAttrDirectory) {
+    if (FileExists(source) == 2) {
         return kDosAccessDenied;
-    }
-    if (const int error = FileGetTime(source, stamp)) {
-        return error;
     }
     DosHandle in;
     if (const int error = DosOpen(source, kModeRead, in)) {
@@ -129,10 +121,8 @@ int FileCopy(std::string_view source, std::string_view destination, void* buffer
         error = closeError;
     }
     if (error == 0) {
-        error = FileSetTime(destination, stamp);
-    }
-    if (error == 0) {
-        error = FileSetAttributes(destination, attributes & ~kAttrDirectory);
+        error = detail::PlatformCopyStamp(detail::SystemName(source),
+                                          detail::SystemName(destination));
     }
     return error;
 }

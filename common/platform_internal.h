@@ -29,6 +29,10 @@ int PlatformSeek(DosHandle handle, int method, std::int32_t offset, std::int32_t
 // Creates path only when it does not exist yet: 0, 80 when it exists, or a DOS error.
 int PlatformCreateNew(const std::string& path);
 
+// Gives destination the last-write time and the attributes (on Linux the permission bits)
+// of source; 0 or a DOS error.
+int PlatformCopyStamp(const std::string& source, const std::string& destination);
+
 // The system's full form of path (current directory and, on Windows, drive resolved);
 // empty when the system cannot form it.
 std::string PlatformFullPath(std::string_view path);

@@ -287,6 +287,22 @@ int PlatformCreateNew(const std::string& path)
     return 0;
 }
 
+int PlatformCopyStamp(const std::string& source, const std::string& destination)
+{
+    struct stat st;
+    std::string from;
+    if (const int error = StatPath(source, st, from)) {
+        return error;
+    }
+    const std::string to = ResolveExistingPath(destination);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0 ||
+        ::chmod(to.c_str(), st.st_mode & 07777) != 0) {
+        return DosErrorFromErrno(errno, to);
+    }
+    return 0;
+}
+
 std::string PlatformFullPath(std::string_view path)
 {
     std::string full;

@@ -175,6 +175,34 @@ int PlatformCreateNew(const std::string& path)
     return 0;
 }
 
+int PlatformCopyStamp(const std::string& source, const std::string& destination)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(source.c_str(), GetFileExInfoStandard, &data)) {
+        return LastDosError();
+    }
+    HANDLE file = CreateFileA(destination.c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return LastDosError();
+    }
+    const bool timed = SetFileTime(file, nullptr, nullptr, &data.ftLastWriteTime) != 0;
+    const int error = timed ? 0 : LastDosError();
+    CloseHandle(file);
+    if (error != 0) {
+        return error;
+    }
+    const DWORD attributes = data.dwFileAttributes &
+                             (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (!SetFileAttributesA(destination.c_str(),
+                            attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL)) {
+        return LastDosError();
+    }
+    return 0;
+}
+
 std::string PlatformFullPath(std::string_view path)
 {
     const std::string name(path.empty() ? std::string_view(".") : path);

@@ -132,6 +132,21 @@ TEST(FileSystemTest, CopyKeepsDateTimeAndAttributes)
               kDosFileNotFound);
 }
 
+TEST(FileSystemTest, CopyKeepsThePermissionBitsOnLinux)
+{
+    if (kPathHasDrives) {
+        GTEST_SKIP() << "Windows files have attributes, not permission bits";
+    }
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string source = dir.File("RUN.SH");
+    WriteFile(source, "#!/bin/sh\n");
+    fs::permissions(source, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    char buffer[16];
+    ASSERT_EQ(FileCopy(source, dir.File("COPY.SH"), buffer, sizeof buffer, false), 0);
+    EXPECT_EQ(fs::status(dir.File("COPY.SH")).permissions(), fs::status(source).permissions());
+}
+
 TEST(FileSystemTest, CopyReportsAShortWrite)
 {
     TempDir dir;
