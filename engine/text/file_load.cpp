@@ -82,27 +82,33 @@ PoolEntry* TakeEntry()
     return &e;
 }
 
-// Opens the buffer's source in a pool entry, with the buffer's terminator, at offset 0.
-BufferedFile* OpenFresh(BufferRecord& b, int& error)
+// Opens a file for reading in a pool entry; null with the error when it cannot be opened.
+PoolEntry* OpenInPool(const std::string& name, bool readOnly, int& error)
 {
     PoolEntry* e = TakeEntry();
     if (!e) {
         error = kDosNotEnoughMemory;
         return nullptr;
     }
-    const int mode = kModeRead | (b.readOnly ? 0 : kModeDenyWrite);
-    error = BfOpen(b.sourceName, mode, *e->block, kPoolFileBytes);
+    const int mode = kModeRead | (readOnly ? 0 : kModeDenyWrite);
+    error = BfOpen(name, mode, *e->block, kPoolFileBytes);
     if (error != 0)
         return nullptr;
     e->open = true;
     e->serial = ++pool.serialCounter;
     if (e->serial == 0)
         e->serial = ++pool.serialCounter;
-    BufferedFile& f = *e->block;
+    return e;
+}
+
+// Makes the pool entry the buffer's open source, reading with the buffer's terminator.
+BufferedFile& Attach(BufferRecord& b, PoolEntry& e)
+{
+    BufferedFile& f = *e.block;
     f.terminator1 = b.terminator[0];
     f.terminator2 = b.terminator[1];
-    b.openFile = e->serial;
-    return &f;
+    b.openFile = e.serial;
+    return f;
 }
 
 // Sets terminator and fixed line length from a file type.
@@ -277,10 +283,13 @@ BufferedFile* OpenSourceFile(BufferRecord& b, int& error)
     error = 0;
     if (PoolEntry* e = FindEntry(b.openFile))
         return e->block.get();
-    BufferedFile* f = OpenFresh(b, error);
-    if (f && b.sourcePosition != 0)
-        error = BfSeekRead(*f, kSeekBegin, static_cast<std::int32_t>(b.sourcePosition));
-    return error == 0 ? f : nullptr;
+    PoolEntry* e = OpenInPool(b.sourceName, b.readOnly != 0, error);
+    if (!e)
+        return nullptr;
+    BufferedFile& f = Attach(b, *e);
+    if (b.sourcePosition != 0)
+        error = BfSeekRead(f, kSeekBegin, static_cast<std::int32_t>(b.sourcePosition));
+    return error == 0 ? &f : nullptr;
 }
 
 void CloseSourceFile(BufferRecord& b)
@@ -349,6 +358,16 @@ bool LoadFile(std::string_view name, std::int32_t linesNow, bool keepUndo)
         return false;
     }
 
+    // The file is opened before the buffer is erased, so that a file that cannot be read
+    // leaves the buffer as it was.
+    PoolEntry* entry = nullptr;
+    if (linesNow > 0) {
+        entry = OpenInPool(full, (attributes & kAttrReadOnly) != 0, error);
+        if (!entry) {
+            SetErrorLevel(static_cast<std::uint16_t>(error));
+            return false;
+        }
+    }
     const std::uint8_t refresh = GetSetting(Setting::REFRESH);
     SetSetting(Setting::REFRESH, 0);
     const bool sameName = b.fileName == full;
@@ -372,14 +391,13 @@ bool LoadFile(std::string_view name, std::int32_t linesNow, bool keepUndo)
         (void)FileSetAttributes(full, attributes | kAttrReadOnly);
 
     bool ok = true;
-    if (linesNow > 0) {
-        BufferedFile* f = OpenFresh(b, error);
-        if (f)
-            error = SetUpFileType(b, *f);
+    if (entry) {
+        BufferedFile& f = Attach(b, *entry);
+        error = SetUpFileType(b, f);
         if (error == 0 && b.lineCount == 0)
-            error = ReadLines(window, *f, linesNow, false);
+            error = ReadLines(window, f, linesNow, false);
         if (error != 0) {
-            SetErrorLevel(static_cast<std::uint16_t>(f ? 3000 + error : error));
+            SetErrorLevel(static_cast<std::uint16_t>(3000 + error));
             ok = false;
         }
     }

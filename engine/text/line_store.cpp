@@ -294,7 +294,7 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
     platform::Display().LinesChangedFrom(window, std::min(n.value, b.lineCount));
 
     std::int32_t added = 0;
-    bool ok = true;
+    bool ok = true; // false once a line record could not be placed
     const LineNumber firstNew = n.value > b.lineCount ? LineNumber(b.lineCount + 1) : n;
     // Padding (and the first new line when the buffer is shorter) goes after the last line.
     while (ok && b.lineCount < n.value) {
@@ -304,6 +304,7 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
             break;
         }
         JoinLines(b, b.lastLine, line);
+        JoinLines(b, line, VmHandle{});
         ++b.lineCount;
         ++added;
         b.cachedLine = line;
@@ -322,8 +323,10 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
             const VmHandle previous =
                 VmIsNil(anchor.handle) ? b.lastLine : PreviousLine(anchor.handle);
             const VmHandle line = NewLineRecord({}, kLineChanged, 0, previous, anchor.handle);
-            if (VmIsNil(line))
+            if (VmIsNil(line)) {
+                ok = false;
                 break;
+            }
             JoinLines(b, previous, line);
             JoinLines(b, line, anchor.handle);
             ++b.lineCount;
@@ -354,7 +357,7 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
     if (added > 0)
         MarkChanged(w, b);
     w.documentMode = documentMode;
-    return added == count;
+    return ok;
 }
 
 void DeleteLines(LineNumber n, std::int32_t count, int window, bool recordUndo, bool recordBlock)

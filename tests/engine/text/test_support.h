@@ -4,7 +4,10 @@
 
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/text/engine_state.h"
+#include "engine/text/file_load.h"
+#include "engine/text/line_store.h"
 #include "engine/text/vm.h"
+#include "engine/text/window_table.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace kov::text::testing {
 
@@ -94,6 +98,43 @@ protected:
 
     ScratchDir scratch;
     platform::headless::HeadlessPlatform platform;
+};
+
+// A text-store test with the window table set up and one editing window current.
+class BufferTest : public TextStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        TextStoreTest::SetUp();
+        InitWindowTable();
+        ASSERT_TRUE(NewWindow());
+        win = Windows().currentNumber;
+    }
+    void TearDown() override
+    {
+        ShutdownWindowTable();
+        CloseFilePool();
+        TextStoreTest::TearDown();
+    }
+    BufferRecord& Buf() { return *Buffer(win); }
+    WindowRecord& Win() { return *Window(win); }
+    // Puts the lines into the buffer from line 1, without undo.
+    void Fill(const std::vector<std::string>& lines)
+    {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            ASSERT_TRUE(PutLine(lines[i], LineNumber(static_cast<int>(i + 1)), win, false));
+    }
+    // Every line of the buffer in in-editing form.
+    std::vector<std::string> Lines()
+    {
+        std::vector<std::string> lines;
+        for (int i = 1; i <= Buf().lineCount; ++i)
+            lines.push_back(GetLineText(LineNumber(i), win));
+        return lines;
+    }
+
+    int win = 0;
 };
 
 } // namespace kov::text::testing

@@ -1,0 +1,402 @@
+// Tests of loading and saving files: line-end types, the format line, Ctrl-Z, line ends at
+// the end, lazy loading, backups, and saving under injected faults.
+#include "engine/text/file_load.h"
+#include "engine/text/file_save.h"
+#include "engine/text/line_record.h"
+#include "engine/text/line_store.h"
+#include "engine/text/undo.h"
+#include "engine/text/window_table.h"
+
+#include "common/buffered_file.h"
+#include "engine/text/page_heap.h"
+#include "common/file_system.h"
+#include "common/paths.h"
+#include "engine/text/file_paths.h"
+#include "test_support.h"
+
+#include <memory>
+
+namespace kov::text {
+namespace {
+
+using testing::ReadWhole;
+using testing::WriteWhole;
+using Texts = std::vector<std::string>;
+
+class FileTest : public testing::BufferTest
+{
+protected:
+    void SetUp() override
+    {
+        BufferTest::SetUp();
+        Buf().fileType = kFileTypeDetect;
+    }
+    void TearDown() override
+    {
+        DosClearFaults();
+        FailNthSaveRename(0, 0);
+        BufferTest::TearDown();
+    }
+    // Writes bytes to a file in the scratch directory and loads it whole.
+    std::string Load(const std::string& bytes, const std::string& name = "file.txt",
+                     std::int32_t lines = 1 << 30)
+    {
+        const std::string path = scratch.File(name);
+        WriteWhole(path, bytes);
+        EXPECT_TRUE(LoadFile(path, lines, false)) << ErrorLevel();
+        return path;
+    }
+    // Loads bytes, saves them back unchanged and returns what was written.
+    std::string RoundTrip(const std::string& bytes)
+    {
+        const std::string path = Load(bytes);
+        EXPECT_TRUE(SaveFile()) << ErrorLevel();
+        return ReadWhole(path);
+    }
+    std::string Numbered(int count, const char* end)
+    {
+        std::string s;
+        for (int i = 1; i <= count; ++i)
+            s += "line " + std::to_string(i) + end;
+        return s;
+    }
+};
+
+TEST(DetectFileType, DecidesFromTheFirstBytes)
+{
+    const struct
+    {
+        std::string bytes;
+        int type;
+    } cases[] = {
+        {"", kFileTypeDos},
+        {"abc\r\ndef\r\n", kFileTypeDos},
+        {"abc\ndef\n", kFileTypeUnix},
+        {"abc\ndef\r\n", kFileTypeUnix},
+        {"abc\r\ndef\n", kFileTypeDos},
+        {"abc\rdef", kFileTypeDos},
+        {"no line end at all", kFileTypeBinary},
+        {std::string(3000, 'x') + "\n", kFileTypeBinary},
+        {std::string("a\0b\0c\0\n", 7), kFileTypeBinary},
+        {std::string("\x01\x02\x03\x04\x05\x06\x07\x08x\n", 10), kFileTypeBinary},
+        {std::string("text with one \0 zero\n", 21), kFileTypeUnix},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectFileType(reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
+                                 c.bytes.size()),
+                  c.type)
+            << c.bytes;
+}
+
+TEST_F(FileTest, LineEndTypesSetTheTerminator)
+{
+    Load("a\r\nb\r\n");
+    EXPECT_EQ(Lines(), (Texts{"a", "b"}));
+    EXPECT_EQ(Buf().terminator, (std::array<std::uint8_t, 2>{13, 10}));
+    Load("a\nb\r\nc");
+    EXPECT_EQ(Lines(), (Texts{"a", "b\r", "c"}));
+    EXPECT_EQ(Buf().terminator, (std::array<std::uint8_t, 2>{10, 0}));
+    Load("0123456789abcdefXYZ");
+    EXPECT_EQ(Lines(), (Texts{"0123456789abcdef", "XYZ"}));
+    EXPECT_EQ(Buf().fixedLineLength, 16);
+    EXPECT_EQ(Buf().terminator, (std::array<std::uint8_t, 2>{0, 0}));
+    // A forced type wins over detection.
+    Buf().fileType = kFileTypeDos;
+    Load("a\nb\n");
+    EXPECT_EQ(Lines(), (Texts{"a\nb\n"}));
+}
+
+TEST_F(FileTest, FilesComeBackByteForByte)
+{
+    SetSetting(Setting::TRUNCATE_SPACES, 0);
+    SetSetting(Setting::EOF_CR, 1);
+    std::string binary;
+    for (int i = 0; i < 1000; ++i)
+        binary += static_cast<char>(i * 7 % 256);
+    const std::string cases[] = {
+        "unix\nfile\n\nwith  trailing  \n",
+        "dos\r\nfile\r\n\r\n",
+        "mixed\nends\r\nhere\n",
+        std::string("nul \0 bytes\nx\0\n", 15),
+        binary,
+        Numbered(5000, "\n"),
+    };
+    for (const std::string& bytes : cases)
+        EXPECT_EQ(RoundTrip(bytes), bytes);
+    SetSetting(Setting::EOF_CR, 0);
+    EXPECT_EQ(RoundTrip("no final end\nhere"), "no final end\nhere");
+}
+
+TEST_F(FileTest, LongLinesAreSplitAndNothingIsLost)
+{
+    // Without a line end in its first 2048 bytes the file would count as binary.
+    Buf().fileType = kFileTypeUnix;
+    const std::string longLine(5000, 'q');
+    Load(longLine + "\nshort\n");
+    EXPECT_EQ(Lines(), (Texts{std::string(2048, 'q'), std::string(2048, 'q'),
+                              std::string(904, 'q'), "short"}));
+}
+
+TEST_F(FileTest, EndOfFileCharacters)
+{
+    Load("one\ntwo\n\x1a");
+    EXPECT_EQ(Lines(), (Texts{"one", "two"}));
+    Load("one\ntwo\x1a");
+    EXPECT_EQ(Lines(), (Texts{"one", "two"}));
+    // On saving, EOF_CR decides the last line end and CTRL_Z adds the character.
+    SetSetting(Setting::EOF_CR, 0);
+    EXPECT_EQ(RoundTrip("a\nb\n"), "a\nb");
+    SetSetting(Setting::EOF_CR, 1);
+    SetSetting(Setting::CTRL_Z, 1);
+    EXPECT_EQ(RoundTrip("a\r\nb"), "a\r\nb\r\n\x1a");
+}
+
+TEST_F(FileTest, FormatLineTravelsWithTheFile)
+{
+    const std::string format = "L---------R @KO.FORMAT";
+    const std::string path = Load(format + "\r\nfirst\r\nsecond\r\n");
+    ASSERT_TRUE(Buf().formatLine.has_value());
+    EXPECT_EQ(*Buf().formatLine, "L---------R ");
+    EXPECT_EQ(Buf().formatLine->size(), 12u);
+    EXPECT_EQ(Win().rightMargin, 11);
+    EXPECT_EQ(Buf().formatStatus, 1);
+    EXPECT_EQ(Buf().useFormatLine, 1);
+    EXPECT_EQ(Lines(), (Texts{"first", "second"}));
+    SetSetting(Setting::EOF_CR, 1);
+    ASSERT_TRUE(SaveFile());
+    EXPECT_EQ(ReadWhole(path), "L---------R@KO.FORMAT \r\nfirst\r\nsecond\r\n");
+    // Without a blank the marker goes at the end; the saved form loads back the same.
+    ASSERT_TRUE(LoadFile(path, 200, false));
+    EXPECT_EQ(*Buf().formatLine, "L---------R ");
+    Buf().formatLine = "T...\x10";
+    ASSERT_TRUE(SaveFile());
+    EXPECT_EQ(ReadWhole(path).substr(0, 17), "T...\x10@KO.FORMAT\r\n");
+}
+
+TEST_F(FileTest, LinesAreReadLazily)
+{
+    const std::string bytes = Numbered(10000, "\r\n");
+    const std::string path = Load(bytes, "big.txt", kLoadLinesNow);
+    EXPECT_EQ(Buf().lineCount, 200);
+    EXPECT_EQ(Buf().eofInMemory, 0);
+    EXPECT_EQ(GetLineText(LineNumber(3000), win), "line 3000");
+    EXPECT_EQ(Buf().lineCount, 3500);
+    const FoundLine last = FindLine(LineNumber(99999), win);
+    EXPECT_EQ(last.number, LineNumber(10000));
+    EXPECT_EQ(Buf().eofInMemory, 1);
+    EXPECT_EQ(Buf().openFile, 0u);
+
+    // Nothing is read now with 0 lines; the first use reads from the top.
+    ASSERT_TRUE(LoadFile(path, 0, false));
+    EXPECT_EQ(Buf().lineCount, 0);
+    EXPECT_EQ(GetLineText(LineNumber(1), win), "line 1");
+    EXPECT_EQ(Buf().lineCount, 51);
+}
+
+TEST_F(FileTest, SavingAPartlyLoadedFileWritesEveryLine)
+{
+    const std::string bytes = Numbered(10000, "\r\n");
+    const std::string path = Load(bytes, "big.txt", kLoadLinesNow);
+    ASSERT_TRUE(PutLine("changed", LineNumber(2), win, false));
+    ASSERT_TRUE(SaveFile());
+    std::string expected = bytes;
+    expected.replace(8, 6, "changed");
+    ASSERT_TRUE(ReadWhole(path) == expected);
+    EXPECT_EQ(Buf().eofInMemory, 0);
+    // The rest is read on from the new file, and saving again still writes it all.
+    EXPECT_EQ(GetLineText(LineNumber(9000), win), "line 9000");
+    FindLine(LineNumber(20000), win);
+    EXPECT_EQ(Buf().lineCount, 10000);
+    // Now the whole file is in memory, so EOF_CR decides the last line end.
+    SetSetting(Setting::EOF_CR, 1);
+    ASSERT_TRUE(SaveFile());
+    EXPECT_TRUE(ReadWhole(path) == expected);
+    SetSetting(Setting::EOF_CR, 0);
+    ASSERT_TRUE(SaveFile());
+    EXPECT_TRUE(ReadWhole(path) == expected.substr(0, expected.size() - 2));
+}
+
+TEST_F(FileTest, MissingAndUnreadableFiles)
+{
+    Fill({"keep"});
+    SetErrorLevel(0);
+    EXPECT_FALSE(LoadFile(scratch.File("nothing.txt"), 200, false));
+    EXPECT_EQ(ErrorLevel(), 3002);
+    EXPECT_EQ(Lines(), (Texts{"keep"}));
+    EXPECT_FALSE(LoadFile(scratch.Path().string(), 200, false));
+    EXPECT_NE(ErrorLevel(), 0);
+    WriteWhole(scratch.File("locked.txt"), "x\n");
+    {
+        DosFaultScope fault([](DosOperation op, DosHandle, std::uint32_t&) {
+            return op == DosOperation::Open ? kDosAccessDenied : 0;
+        });
+        EXPECT_FALSE(LoadFile(scratch.File("locked.txt"), 200, false));
+    }
+    EXPECT_EQ(ErrorLevel(), kDosAccessDenied);
+    EXPECT_EQ(Lines(), (Texts{"keep"}));
+}
+
+TEST_F(FileTest, AVanishedSourceStopsReadingButKeepsTheLines)
+{
+    const std::string path = Load(Numbered(10000, "\n"), "big.txt", kLoadLinesNow);
+    // Other files take every pool entry, then the source goes away.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(NewWindow());
+        Load("other\n", "other" + std::to_string(i) + ".txt", 10);
+        Buf().eofInMemory = 0; // keep the entry busy
+        int error = 0;
+        ASSERT_NE(OpenSourceFile(*Windows().currentBuffer, error), nullptr);
+    }
+    SelectWindow(1);
+    std::filesystem::remove(path);
+    SetErrorLevel(0);
+    EXPECT_EQ(FindLine(LineNumber(5000), win).number, LineNumber(200));
+    EXPECT_NE(ErrorLevel(), 0);
+    EXPECT_EQ(GetLineText(LineNumber(200), win), "line 200");
+    // Saving would lose the unread rest: it fails instead.
+    EXPECT_FALSE(SaveFile());
+    EXPECT_EQ(Buf().lineCount, 200);
+}
+
+TEST_F(FileTest, BackupsAreMadeOnTheFirstSaveOnly)
+{
+    const std::string path = Load("original\n");
+    SetSetting(Setting::EOF_CR, 1);
+    ASSERT_TRUE(PutLine("first save", LineNumber(1), win, false));
+    ASSERT_TRUE(SaveFile());
+    const std::string backup = scratch.File("file.BAK");
+    EXPECT_EQ(ReadWhole(backup), "original\n");
+    EXPECT_EQ(ReadWhole(path), "first save\n");
+    ASSERT_TRUE(PutLine("second save", LineNumber(1), win, false));
+    ASSERT_TRUE(SaveFile());
+    EXPECT_EQ(ReadWhole(backup), "original\n");
+    EXPECT_EQ(ReadWhole(path), "second save\n");
+    // Bit 128 forces a new backup.
+    SetSetting(Setting::BACKUPS, 129);
+    ASSERT_TRUE(SaveFile());
+    EXPECT_EQ(ReadWhole(backup), "second save\n");
+}
+
+TEST_F(FileTest, ModeTwoBackupsGoToTheBackupPath)
+{
+    std::filesystem::create_directory(scratch.Path() / "bak");
+    Engine().backupPath = (scratch.Path() / "bak").string() + std::string(1, kPathSeparator);
+    SetSetting(Setting::BACKUPS, 2);
+    SetSetting(Setting::EOF_CR, 1);
+    const std::string path = Load("original\n", "two.txt");
+    ASSERT_TRUE(PutLine("new", LineNumber(1), win, false));
+    ASSERT_TRUE(SaveFile());
+    EXPECT_EQ(ReadWhole(scratch.File("bak/two.txt")), "original\n");
+    EXPECT_EQ(ReadWhole(path), "new\n");
+}
+
+TEST_F(FileTest, SaveMarksChangedLinesAndUndoItems)
+{
+    const std::string path = Load("a\nb\n");
+    ASSERT_TRUE(PutLine("x", LineNumber(1), win, true));
+    EXPECT_EQ(Buf().changed, 1);
+    SetSetting(Setting::SAVE_RESETS_CHANGED, 1);
+    ASSERT_TRUE(SaveFile());
+    EXPECT_EQ(Buf().changed, 0);
+    EXPECT_EQ(LineFlags(LineNumber(1), win) & kLineChanged, 0);
+    // Undoing a change made before the save marks the buffer changed again.
+    Undo();
+    EXPECT_EQ(GetLineText(LineNumber(1), win), "a");
+    EXPECT_EQ(Buf().changed, 1);
+}
+
+TEST_F(FileTest, ReadOnlyBuffersAreNotSaved)
+{
+    const std::string path = Load("a\n");
+    Buf().readOnly = 1;
+    ASSERT_EQ(FileSetAttributes(path, kAttrReadOnly), 0);
+    EXPECT_FALSE(SaveFile());
+    EXPECT_EQ(ErrorLevel(), 1012);
+    // Once the file may be written again, the save goes through.
+    ASSERT_EQ(FileSetAttributes(path, 0), 0);
+    EXPECT_TRUE(SaveFile());
+    EXPECT_EQ(Buf().readOnly, 0);
+}
+
+// Makes the nth write of the file unit from now fail with error, or come up short. Writes of
+// whole swap-file records pass: the virtual memory shares the raw file layer.
+void FailFileWrite(int nth, int error, bool shortWrite)
+{
+    auto left = std::make_shared<int>(nth);
+    DosSetFaultHook([=](DosOperation op, DosHandle, std::uint32_t& count) {
+        if (op != DosOperation::Write || count == kFrameBytes || --*left != 0)
+            return 0;
+        if (shortWrite) {
+            count /= 2;
+            return 0;
+        }
+        return error;
+    });
+}
+
+// Saving under injected faults never harms the file on disk.
+TEST_F(FileTest, FailedSavesKeepTheOriginal)
+{
+    const std::string original = Numbered(20000, "\n");
+    SetSetting(Setting::BACKUPS, 0);
+    SetSetting(Setting::EOF_CR, 1);
+    const struct
+    {
+        const char* what;
+        std::function<void()> inject;
+        std::uint16_t errorLevel;
+        bool saved; // true when the text ends up in the temporary file the buffer now names
+    } cases[] = {
+        {"temporary file cannot be created",
+         [] {
+             DosSetFaultHook([](DosOperation op, DosHandle, std::uint32_t&) {
+                 return op == DosOperation::Create ? kDosAccessDenied : 0;
+             });
+         },
+         1011, false},
+        {"write fails midway", [] { FailFileWrite(3, kDosWriteFault, false); }, kDosWriteFault,
+         false},
+        {"disk full midway", [] { FailFileWrite(2, 0, true); }, kBfShortWrite, false},
+        {"rename fails", [] { FailNthSaveRename(2, kDosAccessDenied); }, kDosAccessDenied,
+         true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Load(original, "victim.txt");
+        ASSERT_TRUE(PutLine("edited", LineNumber(1), win, false));
+        c.inject();
+        const bool result = SaveFile();
+        DosClearFaults();
+        FailNthSaveRename(0, 0);
+        EXPECT_EQ(result, c.saved) << c.what;
+        EXPECT_EQ(ErrorLevel(), c.errorLevel) << c.what;
+        EXPECT_EQ(ReadWhole(path), original) << c.what;
+        EXPECT_EQ(GetLineText(LineNumber(1), win), "edited") << c.what;
+        std::size_t others = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+            if (entry.path().filename() != "victim.txt" &&
+                entry.path().filename() != std::filesystem::path(VmStats().swapName).filename())
+                ++others;
+        if (c.saved) {
+            // The buffer names the temporary file, which holds the new text.
+            EXPECT_NE(Buf().fileName, path) << c.what;
+            EXPECT_EQ(ReadWhole(Buf().fileName).substr(0, 7), "edited\n") << c.what;
+            std::filesystem::remove(Buf().fileName);
+        } else {
+            EXPECT_EQ(others, 0u) << c.what;
+            EXPECT_EQ(Buf().fileName, ExpandFileName(path)) << c.what;
+        }
+    }
+}
+
+TEST_F(FileTest, CopyFileCopiesAndAppends)
+{
+    WriteWhole(scratch.File("from.txt"), "abc");
+    EXPECT_EQ(CopyFile(scratch.File("from.txt"), scratch.File("to.txt"), false), 0);
+    EXPECT_EQ(CopyFile(scratch.File("from.txt"), scratch.File("to.txt"), true), 0);
+    EXPECT_EQ(ReadWhole(scratch.File("to.txt")), "abcabc");
+    EXPECT_EQ(CopyFile("", scratch.File("to.txt"), false), 2);
+    EXPECT_NE(CopyFile(scratch.File("none.txt"), scratch.File("to.txt"), false), 0);
+}
+
+} // namespace
+} // namespace kov::text
