@@ -41,7 +41,10 @@ void NoteReadError(BufferedFile& file, int error)
     file.reserved14 = static_cast<std::uint16_t>(error);
 }
 
-int ReadError(const BufferedFile& file) { return file.reserved14; }
+int ReadError(const BufferedFile& file)
+{
+    return file.reserved14;
+}
 
 // Empties the buffer without touching the file.
 void EmptyBuffer(BufferedFile& file)
@@ -100,9 +103,15 @@ void SkipSecondTerminator(BufferedFile& file)
 
 } // namespace
 
-TerminatorPair BfCurrentTerminator() { return CurrentPair(); }
+TerminatorPair BfCurrentTerminator()
+{
+    return CurrentPair();
+}
 
-void BfSetCurrentTerminator(TerminatorPair pair) { CurrentPair() = pair; }
+void BfSetCurrentTerminator(TerminatorPair pair)
+{
+    CurrentPair() = pair;
+}
 
 void BfSetTextOutput(std::function<void(std::string_view)> output)
 {
@@ -214,8 +223,8 @@ int BfWrite(BufferedFile& file, const void* text, std::size_t count, bool withTe
         std::size_t done = 0;
         const auto* bytes = static_cast<const std::uint8_t*>(text);
         while (done < count) {
-            const auto part = static_cast<std::uint32_t>(std::min<std::size_t>(count - done,
-                                                                               0x40000000u));
+            const auto part =
+                static_cast<std::uint32_t>(std::min<std::size_t>(count - done, 0x40000000u));
             std::uint32_t written = 0;
             if (const int result = DosWrite(file.handle, bytes + done, part, written)) {
                 return result;
@@ -360,8 +369,8 @@ int BfReadRecord(BufferedFile& file, char* text, int count, int& length)
     length = 0;
     NoteReadError(file, 0);
     while (length < count && EnsureData(file)) {
-        const auto n = static_cast<std::uint16_t>(
-            std::min<int>(count - length, static_cast<int>(file.count)));
+        const auto n =
+            static_cast<std::uint16_t>(std::min<int>(count - length, static_cast<int>(file.count)));
         std::memcpy(text + length, file.Block() + file.offset, n);
         Consume(file, n);
         length += n;
@@ -381,7 +390,8 @@ std::int32_t BfSkipLines(BufferedFile& file, std::int32_t count)
             Consume(file, file.count);
             continue;
         }
-        Consume(file, static_cast<std::uint16_t>(static_cast<const std::uint8_t*>(hit) - start + 1));
+        Consume(file,
+                static_cast<std::uint16_t>(static_cast<const std::uint8_t*>(hit) - start + 1));
         SkipSecondTerminator(file);
         --count;
     }

@@ -30,9 +30,9 @@ inline constexpr int kDosReadFault = 30;
 inline constexpr int kDosSharingViolation = 32;
 inline constexpr int kDosFileExists = 80;
 inline constexpr int kDosInvalidParameter = 87;
-inline constexpr int kBfShortWrite = 241;  // fewer bytes written than asked (disk full)
-inline constexpr int kBfEndOfFile = -1;    // 65535 as a 16-bit result
-inline constexpr int kBfBeginOfFile = -2;  // 65534 as a 16-bit result
+inline constexpr int kBfShortWrite = 241; // fewer bytes written than asked (disk full)
+inline constexpr int kBfEndOfFile = -1;   // 65535 as a 16-bit result
+inline constexpr int kBfBeginOfFile = -2; // 65534 as a 16-bit result
 
 // Open mode bits.
 inline constexpr int kModeRead = 0;
@@ -100,12 +100,12 @@ struct BufferedFile
 static_assert(sizeof(BufferedFile) == 22);
 static_assert(offsetof(BufferedFile, handle) == 2 && offsetof(BufferedFile, count) == 8);
 static_assert(offsetof(BufferedFile, endSeen) == 10 && offsetof(BufferedFile, mode) == 12);
-static_assert(offsetof(BufferedFile, terminator1) == 16 && offsetof(BufferedFile, positionLow) == 18);
+static_assert(offsetof(BufferedFile, terminator1) == 16 &&
+              offsetof(BufferedFile, positionLow) == 18);
 
 // A buffered file block with its data area, for callers that keep the block as an object.
 // Size is the whole block size (header included), at least 23.
-template <std::uint16_t Size>
-struct BufferedFileBlock : BufferedFile
+template <std::uint16_t Size> struct BufferedFileBlock : BufferedFile
 {
     static_assert(Size >= BufferedFile::kMinimumSize);
     std::uint8_t data[Size - BufferedFile::kHeaderSize];
@@ -201,18 +201,25 @@ int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count,
              std::uint32_t& bytesWritten);
 int DosClose(DosHandle handle);
 // Positions the file; newPosition (when given) receives the resulting position.
-int DosSeek(DosHandle handle, int method, std::int32_t offset,
-            std::int32_t* newPosition = nullptr);
+int DosSeek(DosHandle handle, int method, std::int32_t offset, std::int32_t* newPosition = nullptr);
 int DosTell(DosHandle handle, std::int32_t& position);
 int DosSeekEnd(DosHandle handle, std::int32_t* newPosition = nullptr);
 
 // The fault seam of the raw layer, for tests of every module that writes files.
-enum class DosOperation { Open, Create, Read, Write, Close, Seek };
+enum class DosOperation
+{
+    Open,
+    Create,
+    Read,
+    Write,
+    Close,
+    Seek
+};
 // Called before each raw operation with the number of bytes asked (0 where none). Returning a
 // DOS error number fails the call without touching the file; returning 0 lets it run, and for
 // Read and Write lowering count makes the call transfer only that many bytes (a short write).
-using DosFaultHook = std::function<int(DosOperation operation, DosHandle handle,
-                                       std::uint32_t& count)>;
+using DosFaultHook =
+    std::function<int(DosOperation operation, DosHandle handle, std::uint32_t& count)>;
 void DosSetFaultHook(DosFaultHook hook);
 // Conveniences over the hook: the nth raw write from now (1 = the next) fails with error,
 // or writes only bytes of what it was asked. Clearing removes any hook.

@@ -16,15 +16,20 @@ DosFaultHook& Hook()
 
 } // namespace
 
-void DosSetFaultHook(DosFaultHook hook) { Hook() = std::move(hook); }
+void DosSetFaultHook(DosFaultHook hook)
+{
+    Hook() = std::move(hook);
+}
 
-void DosClearFaults() { Hook() = nullptr; }
+void DosClearFaults()
+{
+    Hook() = nullptr;
+}
 
 void DosFailNthWrite(int nth, int error)
 {
     int remaining = nth;
-    DosSetFaultHook([remaining, error](DosOperation operation, DosHandle,
-                                       std::uint32_t&) mutable {
+    DosSetFaultHook([remaining, error](DosOperation operation, DosHandle, std::uint32_t&) mutable {
         if (operation == DosOperation::Write && remaining > 0 && --remaining == 0) {
             return error;
         }
@@ -35,14 +40,14 @@ void DosFailNthWrite(int nth, int error)
 void DosShortNthWrite(int nth, std::uint32_t bytes)
 {
     int remaining = nth;
-    DosSetFaultHook([remaining, bytes](DosOperation operation, DosHandle,
-                                       std::uint32_t& count) mutable {
-        if (operation == DosOperation::Write && remaining > 0 && --remaining == 0 &&
-            bytes < count) {
-            count = bytes;
-        }
-        return 0;
-    });
+    DosSetFaultHook(
+        [remaining, bytes](DosOperation operation, DosHandle, std::uint32_t& count) mutable {
+            if (operation == DosOperation::Write && remaining > 0 && --remaining == 0 &&
+                bytes < count) {
+                count = bytes;
+            }
+            return 0;
+        });
 }
 
 namespace detail {

@@ -54,8 +54,7 @@ int DosRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& 
     return detail::PlatformRead(handle, buffer, count, bytesRead);
 }
 
-int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count,
-             std::uint32_t& bytesWritten)
+int DosWrite(DosHandle handle, const void* buffer, std::uint32_t count, std::uint32_t& bytesWritten)
 {
     bytesWritten = 0;
     if (const int fault = detail::DosCheckFault(DosOperation::Write, handle, count)) {

@@ -121,8 +121,8 @@ int FileCopy(std::string_view source, std::string_view destination, void* buffer
         error = closeError;
     }
     if (error == 0) {
-        error = detail::PlatformCopyStamp(detail::SystemName(source),
-                                          detail::SystemName(destination));
+        error =
+            detail::PlatformCopyStamp(detail::SystemName(source), detail::SystemName(destination));
     }
     return error;
 }

@@ -90,7 +90,10 @@ int IntlInt(std::string_view key, int defaultValue)
     return static_cast<int>(negative ? -number : number);
 }
 
-void SetIntlProvider(IntlProvider provider) { Provider() = std::move(provider); }
+void SetIntlProvider(IntlProvider provider)
+{
+    Provider() = std::move(provider);
+}
 
 std::optional<std::string> ReadIniValue(const std::string& fileName, std::string_view section,
                                         std::string_view key)

@@ -19,7 +19,10 @@ std::size_t DirectoryEnd(std::string_view path)
     return 0;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 } // namespace
 
@@ -46,7 +49,10 @@ PathParts PathSplit(std::string_view path)
     return parts;
 }
 
-std::string PathDirectory(std::string_view path) { return PathSplit(path).directory; }
+std::string PathDirectory(std::string_view path)
+{
+    return PathSplit(path).directory;
+}
 
 std::string PathNameExt(std::string_view path)
 {

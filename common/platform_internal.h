@@ -17,7 +17,12 @@ int DosCheckFault(DosOperation operation, DosHandle handle, std::uint32_t& count
 
 // The raw calls of the platform beneath DosOpen and its companions, which have already
 // consulted the fault hook and checked their arguments (a method is 0, 1 or 2).
-enum class DosAccess { Read, Write, ReadWrite };
+enum class DosAccess
+{
+    Read,
+    Write,
+    ReadWrite
+};
 int PlatformOpen(const std::string& path, DosAccess access, bool denyWrite, DosHandle& handle);
 int PlatformCreate(const std::string& path, DosHandle& handle);
 int PlatformRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint32_t& bytesRead);

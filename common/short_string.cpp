@@ -42,7 +42,10 @@ void ShortString::Resize(std::size_t newLength)
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 int CountWords(std::string_view s)
 {
@@ -78,11 +81,20 @@ void StrBlanksToZeros(ShortString& s)
     std::replace(s.chars, s.chars + s.length, ' ', '0');
 }
 
-int StrWordCount(const ShortString& s) { return CountWords(s.View()); }
+int StrWordCount(const ShortString& s)
+{
+    return CountWords(s.View());
+}
 
-bool StrEquals(const ShortString& s, const ShortString& other) { return s.View() == other.View(); }
+bool StrEquals(const ShortString& s, const ShortString& other)
+{
+    return s.View() == other.View();
+}
 
-void StrUpper(std::string& s) { std::transform(s.begin(), s.end(), s.begin(), Upper); }
+void StrUpper(std::string& s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), Upper);
+}
 
 void StrTrimRight(std::string& s)
 {
@@ -91,8 +103,14 @@ void StrTrimRight(std::string& s)
     }
 }
 
-void StrBlanksToZeros(std::string& s) { std::replace(s.begin(), s.end(), ' ', '0'); }
+void StrBlanksToZeros(std::string& s)
+{
+    std::replace(s.begin(), s.end(), ' ', '0');
+}
 
-int StrWordCount(std::string_view s) { return CountWords(s); }
+int StrWordCount(std::string_view s)
+{
+    return CountWords(s);
+}
 
 } // namespace kov

@@ -13,7 +13,10 @@ namespace {
 
 constexpr char kFiller = static_cast<char>(kFillerByte);
 
-bool IsFiller(char c) { return static_cast<unsigned char>(c) == kFillerByte; }
+bool IsFiller(char c)
+{
+    return static_cast<unsigned char>(c) == kFillerByte;
+}
 
 // True when view points into the storage of s, so that changing s would change view.
 bool Overlaps(const TextString& s, std::string_view view)
@@ -73,7 +76,10 @@ void TextString::Assign(std::string_view text)
     length_ = static_cast<std::uint16_t>(n);
 }
 
-void TsCopy(TextString& destination, std::string_view source) { destination.Assign(source); }
+void TsCopy(TextString& destination, std::string_view source)
+{
+    destination.Assign(source);
+}
 
 void TsSub(TextString& destination, std::string_view source, int position, int count)
 {
@@ -185,8 +191,8 @@ void TsFill(TextString& s, char c, int length)
     if (length <= s.Length()) {
         return;
     }
-    const std::size_t target = std::min<std::size_t>(static_cast<std::size_t>(length),
-                                                     s.Capacity());
+    const std::size_t target =
+        std::min<std::size_t>(static_cast<std::size_t>(length), s.Capacity());
     std::memset(s.Data() + s.Length(), static_cast<unsigned char>(c), target - s.Length());
     s.SetLength(target);
 }

@@ -63,8 +63,7 @@ private:
 static_assert(sizeof(TextString) == 4);
 
 // A long string that owns storage for N characters.
-template <std::uint16_t N>
-class TextBuffer : public TextString
+template <std::uint16_t N> class TextBuffer : public TextString
 {
 public:
     TextBuffer() : TextString(N) {}

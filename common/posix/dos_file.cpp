@@ -41,8 +41,7 @@ int OpenPath(const std::string& path, int flags, DosHandle& handle)
 } // namespace
 
 // Deny-write has no mandatory counterpart among POSIX calls; other programs may still write.
-int PlatformOpen(const std::string& path, DosAccess access, bool /*denyWrite*/,
-                 DosHandle& handle)
+int PlatformOpen(const std::string& path, DosAccess access, bool /*denyWrite*/, DosHandle& handle)
 {
     const int flags = access == DosAccess::Read    ? O_RDONLY
                       : access == DosAccess::Write ? O_WRONLY
@@ -111,7 +110,9 @@ int PlatformClose(DosHandle handle)
 
 int PlatformSeek(DosHandle handle, int method, std::int32_t offset, std::int32_t& newPosition)
 {
-    const int whence = method == kSeekBegin ? SEEK_SET : method == kSeekCurrent ? SEEK_CUR : SEEK_END;
+    const int whence = method == kSeekBegin     ? SEEK_SET
+                       : method == kSeekCurrent ? SEEK_CUR
+                                                : SEEK_END;
     const off_t result = ::lseek(handle, static_cast<off_t>(offset), whence);
     if (result < 0) {
         return DosErrorFromErrno(errno);

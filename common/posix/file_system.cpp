@@ -130,9 +130,15 @@ std::string Resolve(std::string_view path, bool keepLast)
 
 } // namespace
 
-std::string ResolveExistingPath(std::string_view path) { return Resolve(path, false); }
+std::string ResolveExistingPath(std::string_view path)
+{
+    return Resolve(path, false);
+}
 
-std::string ResolveForCreate(std::string_view path) { return Resolve(path, true); }
+std::string ResolveForCreate(std::string_view path)
+{
+    return Resolve(path, true);
+}
 
 int FileExists(std::string_view path)
 {

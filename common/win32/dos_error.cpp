@@ -34,6 +34,9 @@ int DosErrorFromWin32(unsigned long error)
     }
 }
 
-int LastDosError() { return DosErrorFromWin32(GetLastError()); }
+int LastDosError()
+{
+    return DosErrorFromWin32(GetLastError());
+}
 
 } // namespace kov::detail

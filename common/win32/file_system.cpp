@@ -35,9 +35,15 @@ FILETIME FileTimeFromSeconds(std::int64_t seconds)
 
 } // namespace
 
-std::string ResolveExistingPath(std::string_view path) { return std::string(path); }
+std::string ResolveExistingPath(std::string_view path)
+{
+    return std::string(path);
+}
 
-std::string ResolveForCreate(std::string_view path) { return std::string(path); }
+std::string ResolveForCreate(std::string_view path)
+{
+    return std::string(path);
+}
 
 int FileExists(std::string_view path)
 {
@@ -63,8 +69,8 @@ int FileGetAttributes(std::string_view path, std::uint16_t& attributes)
     if (value == INVALID_FILE_ATTRIBUTES) {
         return detail::LastDosError();
     }
-    attributes = static_cast<std::uint16_t>(value & (kAttrReadOnly | kAttrHidden | kAttrSystem |
-                                                     kAttrDirectory | kAttrArchive));
+    attributes = static_cast<std::uint16_t>(
+        value & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive));
     return 0;
 }
 
@@ -193,9 +199,9 @@ int PlatformCopyStamp(const std::string& source, const std::string& destination)
     if (error != 0) {
         return error;
     }
-    const DWORD attributes = data.dwFileAttributes &
-                             (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    const DWORD attributes =
+        data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                 FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
     if (!SetFileAttributesA(destination.c_str(),
                             attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL)) {
         return LastDosError();

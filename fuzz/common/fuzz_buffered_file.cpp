@@ -134,8 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 9: {
             // Relative moves stay inside the file, where the contents tell what to expect.
-            const std::int32_t delta = std::clamp<std::int32_t>((op / 12) - 10, -before,
-                                                                length - before);
+            const std::int32_t delta =
+                std::clamp<std::int32_t>((op / 12) - 10, -before, length - before);
             Check(kov::BfSeekRead(f, kov::kSeekCurrent, delta) == 0, "relative seek");
             Check(kov::BfTellRead(f) == before + delta, "relative seek position");
             break;

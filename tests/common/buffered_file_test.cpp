@@ -43,8 +43,7 @@ public:
               ++counts_[static_cast<int>(operation)];
               return 0;
           })
-    {
-    }
+    {}
     int Count(DosOperation operation) const { return counts_[static_cast<int>(operation)]; }
 
 private:
@@ -72,13 +71,19 @@ const std::vector<LineCase>& LineCases()
         {"only ctrl-z", "\x1a", 13, 10, 100, {}},
         {"ctrl-z after the last line", "AB\r\n\x1a", 13, 10, 100, {"AB"}},
         {"ctrl-z ends the last line", "AB\x1a", 13, 10, 100, {"AB"}},
-        {"ctrl-z inside a line stays", "A\x1a" "B\r\n", 13, 10, 100, {"A\x1a" "B"}},
+        {"ctrl-z inside a line stays",
+         "A\x1a"
+         "B\r\n",
+         13,
+         10,
+         100,
+         {"A\x1a"
+          "B"}},
         {"empty lines", "\r\n\r\n", 13, 10, 100, {"", ""}},
         {"long line continues", "ABCDEFG\r\nH", 13, 10, 3, {"ABC", "DEF", "G", "H"}},
         {"exact maximum", "ABC\r\nD", 13, 10, 3, {"ABC", "", "D"}},
         {"one-char terminator", "A\nB\n", 10, 0, 100, {"A", "B"}},
-        {"one-char terminator swallows a zero", std::string("A\n\0B\n", 5), 10, 0, 100,
-         {"A", "B"}},
+        {"one-char terminator swallows a zero", std::string("A\n\0B\n", 5), 10, 0, 100, {"A", "B"}},
         {"lf alone in crlf mode is data", "A\nB\r\n", 13, 10, 100, {"A\nB"}},
         {"empty file", "", 13, 10, 100, {}},
     };
@@ -160,9 +165,9 @@ TEST(BufferedFileTest, HeaderLayoutIsTheDocumentedOne)
     EXPECT_EQ(b[17], 0);
     EXPECT_EQ(word(18) | (word(20) << 16), 0);
     EXPECT_EQ(BfGetChar(block.File()), 'h');
-    EXPECT_EQ(word(6), 5);  // fill
-    EXPECT_EQ(word(8), 4);  // count
-    EXPECT_EQ(b[10], 1);    // end seen
+    EXPECT_EQ(word(6), 5); // fill
+    EXPECT_EQ(word(8), 4); // count
+    EXPECT_EQ(b[10], 1);   // end seen
     EXPECT_EQ(std::memcmp(b + 22, "hello", 5), 0);
     BfClose(block.File());
 }
@@ -172,8 +177,7 @@ TEST(BufferedFileTest, OpenReportsDosErrors)
     TempDir dir;
     Block block;
     EXPECT_EQ(BfOpen(dir.File("MISSING.TXT"), kModeRead, block.File(), 100), kDosFileNotFound);
-    EXPECT_EQ(BfOpen(dir.File("NODIR") + "/X.TXT", kModeRead, block.File(), 100),
-              kDosPathNotFound);
+    EXPECT_EQ(BfOpen(dir.File("NODIR") + "/X.TXT", kModeRead, block.File(), 100), kDosPathNotFound);
     EXPECT_EQ(BfOpen(dir.File("NODIR") + "/X.TXT", kModeCreate | kModeWrite, block.File(), 100),
               kDosPathNotFound);
     // A directory cannot be opened as a file.
@@ -265,7 +269,8 @@ TEST(BufferedFileTest, BackLinesAndSkipLines)
 {
     TempDir dir;
     const std::string name = dir.File("L.TXT");
-    const struct {
+    const struct
+    {
         std::string content;
         std::uint8_t first;
         std::uint8_t second;

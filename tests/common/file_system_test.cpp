@@ -19,7 +19,10 @@ using test::TempDir;
 using test::WriteFile;
 
 // The directory name without its trailing separator.
-std::string Bare(const std::string& directory) { return directory.substr(0, directory.size() - 1); }
+std::string Bare(const std::string& directory)
+{
+    return directory.substr(0, directory.size() - 1);
+}
 
 TEST(FileSystemTest, ExistsTellsFilesFromDirectories)
 {
@@ -154,8 +157,7 @@ TEST(FileSystemTest, CopyReportsAShortWrite)
     WriteFile(source, std::string(300, 'q'));
     char buffer[100];
     DosShortNthWrite(2, 10);
-    EXPECT_EQ(FileCopy(source, dir.File("DST.TXT"), buffer, sizeof buffer, false),
-              kBfShortWrite);
+    EXPECT_EQ(FileCopy(source, dir.File("DST.TXT"), buffer, sizeof buffer, false), kBfShortWrite);
     DosClearFaults();
     EXPECT_EQ(ReadFile(dir.File("DST.TXT")), std::string(110, 'q'));
 }

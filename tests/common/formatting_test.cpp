@@ -33,7 +33,8 @@ using Entries = std::map<std::string, std::string>;
 
 TEST(FormattingTest, DatePictures)
 {
-    const struct {
+    const struct
+    {
         Entries entries;
         int year, month, day;
         const char* expected;
@@ -41,18 +42,18 @@ TEST(FormattingTest, DatePictures)
         {{}, 1994, 3, 7, "3/7/94"},
         {{{"sShortDate", "MM/dd/yyyy"}}, 1994, 3, 7, "03/07/1994"},
         {{{"iDate", "1"}, {"sDate", "."}}, 1994, 3, 7, "7.3.94"},
-        {{{"iDate", "2"}, {"sShortDate", "yyyy-MM-dd"}, {"sDate", "-"}}, 1994, 3, 7,
-         "1994-03-07"},
+        {{{"iDate", "2"}, {"sShortDate", "yyyy-MM-dd"}, {"sDate", "-"}}, 1994, 3, 7, "1994-03-07"},
         {{}, 94, 3, 7, "3/7/"}, // a two-digit year leaves nothing once its century is cut
         {{{"sShortDate", "yyyy"}}, 5, 12, 25, "12/25/05"},
         {{{"sDate", "--"}}, 2001, 1, 2, "1-2-01"}, // the separator is one character
-        {{{"iDate", "7"}}, 2001, 1, 2, "1/2/01"},   // an unknown order is month-day-year
+        {{{"iDate", "7"}}, 2001, 1, 2, "1/2/01"},  // an unknown order is month-day-year
         {{{"sShortDate", "MM/dd/yyyy"}}, 12345, 13, 40, "13/40/1234"}, // cut at 10
         {{{"sShortDate", "M/d/yy"}}, 2000, 1, 1, "1/1/00"},
     };
     for (const auto& c : cases) {
         IntlScope intl(c.entries);
-        EXPECT_EQ(FormatDate(static_cast<std::uint16_t>(c.year), static_cast<std::uint16_t>(c.month),
+        EXPECT_EQ(FormatDate(static_cast<std::uint16_t>(c.year),
+                             static_cast<std::uint16_t>(c.month),
                              static_cast<std::uint16_t>(c.day)),
                   c.expected)
             << c.expected;
@@ -61,7 +62,8 @@ TEST(FormattingTest, DatePictures)
 
 TEST(FormattingTest, TimePictures)
 {
-    const struct {
+    const struct
+    {
         Entries entries;
         int hour, minute, second;
         const char* expected;
@@ -110,12 +112,13 @@ TEST(FormattingTest, Hex)
     EXPECT_EQ(HexWord(0xFFFF), "FFFF");
     EXPECT_EQ(HexAddress(0x1A2B000C), "1A2B:000C");
 
-    const struct {
+    const struct
+    {
         const char* text;
         std::int32_t value;
-    } cases[] = {{"1f", 31},          {"1G", 65535},  {"123456789", 0x23456789},
-                 {"", 0},             {"FFFF", 65535}, {"ffffffff", -1},
-                 {"7fffffff", 0x7fffffff}, {" 1", 65535}, {"0010", 16}};
+    } cases[] = {{"1f", 31},      {"1G", 65535},    {"123456789", 0x23456789}, {"", 0},
+                 {"FFFF", 65535}, {"ffffffff", -1}, {"7fffffff", 0x7fffffff},  {" 1", 65535},
+                 {"0010", 16}};
     for (const auto& c : cases) {
         EXPECT_EQ(ParseHexInt(c.text), c.value) << '"' << c.text << '"';
     }

@@ -23,7 +23,8 @@ std::string P(std::string path)
 
 TEST(PathsTest, Split)
 {
-    const struct {
+    const struct
+    {
         const char* path;
         const char* directory;
         const char* name;

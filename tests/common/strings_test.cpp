@@ -49,7 +49,8 @@ TEST(ShortStringTest, Operations)
 
 TEST(ShortStringTest, WordCount)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         int words;
     } cases[] = {{"", 0}, {"   ", 0}, {"one", 1}, {"  one  ", 1}, {"a b  c", 3}, {"a\tb", 1}};
@@ -65,20 +66,21 @@ TEST(TextStringTest, PlaceLaysTheRecordOutInAnOuterBlock)
     TextString* s = TextString::Place(block, 8);
     TsCopy(*s, "0123456789");
     EXPECT_EQ(s->View(), "01234567");
-    EXPECT_EQ(block[0] | (block[1] << 8), 8);  // length
-    EXPECT_EQ(block[2] | (block[3] << 8), 8);  // capacity
+    EXPECT_EQ(block[0] | (block[1] << 8), 8); // length
+    EXPECT_EQ(block[2] | (block[3] << 8), 8); // capacity
     EXPECT_EQ(std::memcmp(block + 4, "01234567", 8), 0);
     EXPECT_EQ(TextString::At(block)->Length(), 8);
 }
 
 TEST(TextStringTest, Sub)
 {
-    const struct {
+    const struct
+    {
         int position;
         int count;
         const char* expected;
     } cases[] = {{1, 3, "HEL"}, {2, 100, "ELLO"}, {5, 1, "O"}, {6, 1, ""},
-                 {0, 3, ""},    {-1, 3, ""},      {3, 0, ""}, {2, -4, ""}};
+                 {0, 3, ""},    {-1, 3, ""},      {3, 0, ""},  {2, -4, ""}};
     for (const auto& c : cases) {
         TextBuffer<16> d("junk");
         TsSub(d, "HELLO", c.position, c.count);
@@ -113,12 +115,13 @@ TEST(TextStringTest, InsertHonoursCapacityAndPosition)
 
 TEST(TextStringTest, DeleteAppendAndFill)
 {
-    const struct {
+    const struct
+    {
         int position;
         int count;
         const char* expected;
-    } cases[] = {{2, 2, "adef"}, {5, 10, "abcd"}, {0, 1, "abcdef"}, {7, 1, "abcdef"},
-                 {1, 6, ""},     {3, 0, "abcdef"}};
+    } cases[] = {{2, 2, "adef"},   {5, 10, "abcd"}, {0, 1, "abcdef"},
+                 {7, 1, "abcdef"}, {1, 6, ""},      {3, 0, "abcdef"}};
     for (const auto& c : cases) {
         TextBuffer<16> s("abcdef");
         TsDelete(s, c.position, c.count);
@@ -154,11 +157,12 @@ TEST(TextStringTest, ConversionsCut)
 
 TEST(TextStringTest, CompareIsBytewiseUnsignedThenByLength)
 {
-    const struct {
+    const struct
+    {
         const char* a;
         const char* b;
         int expected;
-    } cases[] = {{"abc", "abc", 0}, {"abc", "abd", -1}, {"b", "abc", 1}, {"ab", "abc", -1},
+    } cases[] = {{"abc", "abc", 0}, {"abc", "abd", -1}, {"b", "abc", 1},  {"ab", "abc", -1},
                  {"abc", "ab", 1},  {"", "", 0},        {"\xff", "a", 1}, {"", "a", -1}};
     for (const auto& c : cases) {
         EXPECT_EQ(TsCompare(c.a, c.b), c.expected) << c.a << " / " << c.b;
@@ -168,13 +172,14 @@ TEST(TextStringTest, CompareIsBytewiseUnsignedThenByLength)
 TEST(TextStringTest, PosSearchesOnlyTheGivenRange)
 {
     const std::string text = "abcabcab";
-    const struct {
+    const struct
+    {
         const char* needle;
         int start;
         int end;
         int expected;
-    } cases[] = {{"abc", 1, 8, 1}, {"abc", 2, 8, 4},  {"abc", 5, 8, 0}, {"ab", 5, 8, 7},
-                 {"cab", 1, 4, 0}, {"cab", 1, 5, 3},  {"b", 0, 99, 2},  {"", 1, 8, 0},
+    } cases[] = {{"abc", 1, 8, 1}, {"abc", 2, 8, 4},       {"abc", 5, 8, 0}, {"ab", 5, 8, 7},
+                 {"cab", 1, 4, 0}, {"cab", 1, 5, 3},       {"b", 0, 99, 2},  {"", 1, 8, 0},
                  {"a", 8, 1, 0},   {"abcabcabc", 1, 99, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(TsPos(c.needle, text, c.start, c.end), c.expected)
@@ -217,7 +222,8 @@ const std::string kFormat = std::string("----") + kTabStopChar + "---" + kTabSto
 
 TEST(TabExpansionTest, ExpandFillsToTheNextTabStop)
 {
-    const struct {
+    const struct
+    {
         const char* stored;
         bool keepTabs;
         int column;
