@@ -1,0 +1,166 @@
+// The ten-bucket store of global macro variables.
+#include "engine/runtime/globals.h"
+
+#include "engine/runtime/macro_file.h"
+
+namespace kov::runtime {
+
+GlobalStore::GlobalStore(AddressSpace& addresses) : addresses_(addresses)
+{
+    empty_.strValue = NewTextString(0);
+    empty_.strAddress = addresses_.Register(empty_.strValue.get(), 4, RegionKind::LongString);
+}
+
+GlobalStore::~GlobalStore()
+{
+    for (GlobalRecord*& head : buckets_) {
+        while (head != nullptr) {
+            GlobalRecord* r = head;
+            head = r->next;
+            addresses_.Unregister(r->strAddress);
+            delete r;
+        }
+    }
+    addresses_.Unregister(empty_.strAddress);
+}
+
+int GlobalStore::BucketOf(char ch)
+{
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 'a' && c <= 'z') {
+        c = static_cast<unsigned char>(c - 'a' + 'A');
+    }
+    if (c <= 32) {
+        return 0;
+    }
+    if (c > 90) {
+        return 9;
+    }
+    return (c - 33) / 6;
+}
+
+std::string GlobalStore::Key(std::string_view name)
+{
+    std::string key(name.substr(0, kGlobalNameMax));
+    UpperAscii(key);
+    return key;
+}
+
+GlobalRecord* GlobalStore::Lookup(const std::string& key, GlobalType type)
+{
+    if (key.empty()) {
+        return nullptr;
+    }
+    for (GlobalRecord* r = buckets_[BucketOf(key[0])]; r != nullptr; r = r->next) {
+        if (r->type == type && r->name == key) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+const GlobalRecord& GlobalStore::Find(std::string_view name, GlobalType type)
+{
+    GlobalRecord* r = Lookup(Key(name), type);
+    return r != nullptr ? *r : empty_;
+}
+
+void GlobalStore::Add(const std::string& key, GlobalType type, std::int32_t i, std::string_view s)
+{
+    auto* r = new GlobalRecord;
+    r->type = type;
+    r->name = key;
+    r->intValue = i;
+    if (type == GlobalType::Str) {
+        r->strValue = NewTextString(static_cast<std::uint16_t>(s.size()));
+        if (r->strValue == nullptr) {
+            delete r;
+            return;
+        }
+        r->strValue->Assign(s);
+        r->strAddress = addresses_.Register(r->strValue.get(), BlockSize(*r->strValue),
+                                            RegionKind::LongString);
+    }
+    GlobalRecord*& head = buckets_[BucketOf(key[0])];
+    r->next = head;
+    head = r;
+}
+
+void GlobalStore::Delete(std::string_view name, GlobalType type)
+{
+    const std::string key = Key(name);
+    if (key.empty()) {
+        return;
+    }
+    GlobalRecord** link = &buckets_[BucketOf(key[0])];
+    while (*link != nullptr) {
+        GlobalRecord* r = *link;
+        if (r->type == type && r->name == key) {
+            *link = r->next;
+            if (cursor_ == r) {
+                cursor_ = r->next;
+            }
+            addresses_.Unregister(r->strAddress);
+            delete r;
+            return;
+        }
+        link = &r->next;
+    }
+}
+
+void GlobalStore::SetInt(std::string_view name, std::int32_t value)
+{
+    const std::string key = Key(name);
+    if (key.empty()) {
+        return;
+    }
+    Delete(key, GlobalType::Int);
+    if (value != 0) {
+        Add(key, GlobalType::Int, value, {});
+    }
+}
+
+void GlobalStore::SetStr(std::string_view name, std::string_view value)
+{
+    const std::string key = Key(name);
+    if (key.empty()) {
+        return;
+    }
+    Delete(key, GlobalType::Str);
+    if (!value.empty()) {
+        Add(key, GlobalType::Str, 0, value.substr(0, kMaxString));
+    }
+}
+
+void GlobalStore::CreateStr(std::string_view name, std::string_view value)
+{
+    const std::string key = Key(name);
+    if (key.empty()) {
+        return;
+    }
+    Add(key, GlobalType::Str, 0, value.substr(0, kMaxString));
+}
+
+std::string GlobalStore::First(GlobalType& type)
+{
+    cursorBucket_ = 0;
+    cursor_ = buckets_[0];
+    return Next(type);
+}
+
+std::string GlobalStore::Next(GlobalType& type)
+{
+    while (cursor_ == nullptr && cursorBucket_ < 9) {
+        cursor_ = buckets_[++cursorBucket_];
+    }
+    if (cursor_ == nullptr) {
+        cursorBucket_ = 10;
+        return {};
+    }
+    type = cursor_->type;
+    std::string name = cursor_->name;
+    cursor_ = cursor_->next;
+    return name;
+}
+
+} // namespace kov::runtime

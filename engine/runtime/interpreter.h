@@ -1,0 +1,162 @@
+// The interpreter: one macro run's registers and variables, the fetch loop, control transfers,
+// and the helpers every operation handler uses to read operands and report errors.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/real48.h"
+#include "engine/runtime/runtime.h"
+
+namespace kov::runtime {
+
+// Descriptor types of STR-class slots.
+enum DescriptorType : std::uint8_t {
+    kDescString = 0,     // a long string owned by the run (or the shared empty string)
+    kDescRefStr = 1,     // reference to another run's STR variable
+    kDescRefInt = 2,     // ... INT variable
+    kDescRefReal = 5,    // ... REAL variable
+    kDescRefStruct = 14, // ... structure
+    kDescStructure = 16, // a structure owned by the run: u16 size, then the bytes
+    kDescRefChar = 77,   // ... CHAR variable
+};
+
+struct Descriptor {
+    std::uint8_t type = kDescString;
+    TextString* str = nullptr;       // kDescString
+    std::uint8_t* block = nullptr;   // kDescStructure
+    FarAddress address = 0;          // own block's address, or the referenced variable
+    bool owned = false;              // str or block belongs to this run
+};
+
+// One typed value handed to a macro declared with "...".
+struct TypedParam {
+    std::uint8_t type = 0; // 1 STR, 2 INT, 5 REAL
+    std::string str;
+    std::int32_t i = 0;
+    Real48 r{};
+};
+
+struct TypedList {
+    std::vector<TypedParam> nodes; // in source order
+    FarAddress address = 0;
+};
+
+// One macro run: created and destroyed by RunMacro.
+struct Run {
+    Runtime& rt;
+    MacroEntry& entry;
+    std::uint8_t* code = nullptr;
+    std::uint16_t codeLength = 0;
+    std::uint16_t pc = kCodeHeaderSize;
+    std::uint16_t opPc = 0; // offset of the operation being executed
+    bool debug = false;
+    bool keepResults = false;
+    std::uint8_t debugFlag = 0;
+
+    std::vector<Descriptor> descriptors; // slot 0 is the parameter string
+    std::vector<std::int32_t> ints;      // slots 1..n at index 0..n-1
+    std::vector<std::uint8_t> reals;     // 6 bytes per slot
+    std::vector<std::uint8_t> chars;
+    std::vector<std::uint8_t> descriptorImage; // (type, far address) records for the debugger
+    FarAddress intsAddress = 0, realsAddress = 0, charsAddress = 0, descriptorsAddress = 0;
+
+    TextStringPtr strSwitch;
+    TypedList* params = nullptr;
+    bool ownsParams = false;
+
+    Run(Runtime& runtime, MacroEntry& e) : rt(runtime), entry(e) {}
+};
+
+using Handler = void (*)(Run&);
+
+// Creates the run's variables from the code header; false when memory is short.
+bool CreateVariables(Run& run);
+// Frees what the run owns and unregisters its areas.
+void DestroyVariables(Run& run);
+
+// Refreshes the debugger's record of descriptor slot after its type or address changed.
+void UpdateDescriptorImage(Run& run, unsigned slot);
+
+// Operation 255, the breakpoint the debugger places over an operation byte.
+void OpBreakpoint(Run& run);
+
+// The fetch loop for one prepared run, until it stops, with the ending rules applied.
+void Execute(Run& run);
+
+// Stops the run with an error shown at once (program counter of the current operation).
+void Fail(Run& run, int number);
+
+// Operand readers: each checks that the bytes lie inside the code and otherwise stops the run
+// with error 7 and returns 0.
+inline bool HaveOperand(Run& run, unsigned count)
+{
+    if (run.pc + count > run.codeLength) {
+        Fail(run, 7);
+        return false;
+    }
+    return true;
+}
+inline std::uint8_t ReadByte(Run& run)
+{
+    if (!HaveOperand(run, 1)) {
+        return 0;
+    }
+    return run.code[run.pc++];
+}
+inline std::uint16_t ReadWord(Run& run)
+{
+    if (!HaveOperand(run, 2)) {
+        return 0;
+    }
+    const std::uint16_t v = static_cast<std::uint16_t>(run.code[run.pc] | (run.code[run.pc + 1] << 8));
+    run.pc = static_cast<std::uint16_t>(run.pc + 2);
+    return v;
+}
+inline std::int32_t ReadDword(Run& run)
+{
+    if (!HaveOperand(run, 4)) {
+        return 0;
+    }
+    const std::uint8_t* p = run.code + run.pc;
+    run.pc = static_cast<std::uint16_t>(run.pc + 4);
+    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                     (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+// Takes a jump to target (checked: 1..code length, else error 7) and counts it for the
+// Ctrl-Break poll.
+void TakeJump(Run& run, std::uint32_t target);
+// Counts a taken jump without a range check (operation 149).
+void CountJump(Run& run);
+
+// Slot access; a slot outside the macro's declared counts stops the run with error 7 and
+// returns null.
+std::int32_t* IntSlot(Run& run, unsigned slot);
+std::uint8_t* RealSlot(Run& run, unsigned slot);
+std::uint8_t* CharSlot(Run& run, unsigned slot);
+Descriptor* StrSlot(Run& run, unsigned slot);
+
+// The far address of a variable of the given type code in slot (1 STR, 2 INT, 5 REAL, 7 or 77
+// CHAR, 14 STRUCT); 0 after an error.
+FarAddress VariableAddress(Run& run, unsigned type, unsigned slot);
+
+// Value-stack shortcuts with the interpreter's underflow code.
+inline std::int32_t PopInt(Run& run) { return run.rt.stack.PopInt(kUnderflowInterpInt); }
+inline void PushInt(Run& run, std::int32_t v) { run.rt.stack.PushInt(v); }
+// Pops an INT argument of a built-in.
+inline std::int32_t PopArg(Run& run) { return run.rt.stack.PopInt(kUnderflowBuiltinInt); }
+// Pushes a real; values out of range stop the run with error 6.
+void PushRealValue(Run& run, double value);
+
+// Stores text into STR slot s of the run (built-in output arguments), cut to its capacity.
+void StoreStrSlot(Run& run, unsigned slot, std::string_view text);
+// The text of STR slot s (empty after an error).
+std::string_view StrSlotText(Run& run, unsigned slot);
+
+// The name shown in error boxes for this run.
+inline std::string_view RunTitle(const Run& run) { return run.entry.dir.name; }
+
+} // namespace kov::runtime

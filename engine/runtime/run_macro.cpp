@@ -1,0 +1,156 @@
+// RunMacro: the single entry point that parses a macro command line, finds or loads the macro,
+// prepares its run, executes it and cleans up.
+#include "engine/runtime/interpreter.h"
+#include "engine/runtime/macro_loader.h"
+
+namespace kov::runtime {
+
+namespace {
+
+// Nested runs allowed before error 110: the nesting guard that keeps recursion off the end of
+// the machine stack.
+constexpr int kMaxNesting = 200;
+
+struct ParsedLine {
+    std::string file;
+    std::string macro;
+};
+
+// Steps 1-3: copies the line, fills the parameter register and splits file and macro names.
+ParsedLine ParseLine(Runtime& rt, std::string_view commandLine)
+{
+    std::string line(commandLine.substr(0, 255));
+    rt.regA->Clear();
+    const std::size_t blank = line.size() > 1 ? line.find(' ', 1) : std::string::npos;
+    if (blank != std::string::npos) {
+        if (blank + 1 < line.size()) {
+            rt.regA->Assign(std::string_view(line).substr(blank + 1));
+        }
+        line.resize(blank);
+    }
+    ParsedLine parsed;
+    const std::size_t caret = line.find('^');
+    if (caret != std::string::npos) {
+        parsed.file = line.substr(0, caret);
+        parsed.macro = line.substr(caret + 1);
+    } else {
+        parsed.macro = line;
+    }
+    return parsed;
+}
+
+// Step 12 for the entry, and the end of the outermost run.
+void FinishEntry(Runtime& rt, MacroEntry* entry, std::uint8_t savedInMacro)
+{
+    if (entry->activeCount == 0) {
+        if (entry->dir.flags & kFlagTrans) {
+            rt.macros.ReleaseImage(*entry);
+        }
+        if (entry->dir.flags & kFlagDump) {
+            rt.macros.Remove(entry);
+        }
+    }
+    rt.inMacro = savedInMacro;
+    if (rt.inMacro == 0) {
+        rt.ctrlBreak = 0;
+        rt.Host().OutermostRunEnded();
+    }
+}
+
+} // namespace
+
+void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepResults)
+{
+    if (rt.nesting >= kMaxNesting) {
+        ShowMacroError(rt, 110, 0, "");
+        return;
+    }
+    rt.pendingError = 0;
+    ParsedLine parsed = ParseLine(rt, commandLine);
+    std::string name = parsed.macro;
+    MacroEntry* entry = rt.macros.Find(name);
+    if (entry == nullptr) {
+        const std::string file = parsed.file.empty() ? parsed.macro : parsed.file;
+        if (!LoadMacroFile(rt, file)) {
+            return;
+        }
+        name = parsed.macro;
+        entry = rt.macros.Find(name);
+        if (entry == nullptr) {
+            rt.missingName = parsed.macro.substr(0, 40);
+            rt.values.errorLevel = 5001;
+            return;
+        }
+    }
+    ++rt.nesting;
+    // Step 5.
+    ++entry->activeCount;
+    const std::uint8_t savedInMacro = rt.inMacro;
+    rt.inMacro = 1;
+    // Step 6: on-demand code.
+    if (!entry->Resident()) {
+        int dosError = 0;
+        const int error = ReadMacroImage(rt, *entry, dosError);
+        if (error != 0) {
+            ShowMacroError(rt, error, error == 101 ? dosError : 1, commandLine);
+            --entry->activeCount;
+            FinishEntry(rt, entry, savedInMacro);
+            --rt.nesting;
+            return;
+        }
+    }
+    // Step 7.
+    rt.macros.MoveToHead(entry);
+    // Step 8.
+    const std::uint32_t height = rt.stack.Height();
+    Run run(rt, *entry);
+    run.code = entry->image.get();
+    run.codeLength = entry->dir.codeLength;
+    run.debug = debug;
+    run.keepResults = keepResults;
+    rt.stop = false;
+    Run* outer = rt.current;
+    rt.current = &run;
+    // Step 9.
+    if (run.codeLength <= kCodeHeaderSize || !CreateVariables(run)) {
+        ShowMacroError(rt, run.codeLength <= kCodeHeaderSize ? 7 : 104, 1, entry->dir.name);
+    } else {
+        // Step 10.
+        bool skip = false;
+        if (debug) {
+            DebugBlock& b = *rt.debug;
+            b.code = entry->imageAddress;
+            b.pc = run.pc;
+            b.ints = run.intsAddress;
+            b.descriptors = run.descriptorsAddress;
+            b.reals = run.realsAddress;
+            b.chars = run.charsAddress;
+            b.debugFlag = rt.addresses.AddressOf(&run.debugFlag);
+            const std::string line = "KODEBUG /B=0/N=" + entry->dir.name + "/FN=" +
+                                     entry->dir.fileName;
+            RunMacro(rt, line, false, false);
+            skip = rt.stop;
+        }
+        if (!skip) {
+            Execute(run);
+        }
+    }
+    // Step 11.
+    DestroyVariables(run);
+    rt.current = outer;
+    entry->dir.flags |= kFlagHasRun;
+    --entry->activeCount;
+    if (!keepResults) {
+        rt.stack.CutTo(height);
+    }
+    if (debug) {
+        const bool stopped = rt.stop;
+        RunMacro(rt, "KODEBUG /B=3", false, false);
+        rt.stop = stopped;
+    }
+    // Step 12.
+    FinishEntry(rt, entry, savedInMacro);
+    --rt.nesting;
+}
+
+} // namespace kov::runtime

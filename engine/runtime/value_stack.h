@@ -1,0 +1,88 @@
+// The value stack shared by every macro run and by engine code that passes values to macros.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/runtime/address_space.h"
+#include "engine/runtime/long_string.h"
+#include "engine/runtime/real48.h"
+
+namespace kov::runtime {
+
+// Tags of string entries, kept in the entry's top byte.
+enum StringTag : std::uint8_t {
+    kTagValue = 0,      // the characters, u16 length, tag
+    kTagLongString = 1, // far address of a long string
+    kTagLiteral = 2,    // far address of a length-prefixed string (a literal in a code image)
+    kTagVmHandle = 3,   // far address of a text-store handle holding a long string
+};
+
+// Error numbers raised by pops that find too little on the stack.
+enum StackError : std::uint8_t {
+    kUnderflowBuiltinInt = 12,
+    kUnderflowString = 13,
+    kUnderflowInterpInt = 14,
+};
+
+// What the stack reports when a pop fails or it cannot grow; the interpreter implements it.
+class StackFaultSink {
+public:
+    virtual ~StackFaultSink() = default;
+    // A pop found too little data: the run stops before its next instruction with this error.
+    virtual void DeferError(std::uint8_t code) = 0;
+    // The stack could not grow: the push was dropped.
+    virtual void NoStackMemory() = 0;
+};
+
+// A byte block addressed by 16-bit offsets; entries are untyped except strings.
+class ValueStack {
+public:
+    static constexpr std::uint32_t kInitialCapacity = 5200;
+    static constexpr std::uint32_t kMaxCapacity = 65535;
+
+    ValueStack(const AddressSpace& addresses, StackFaultSink& faults);
+
+    std::uint32_t Height() const { return top_; }
+    std::uint32_t Capacity() const { return static_cast<std::uint32_t>(bytes_.size()); }
+    bool Empty() const { return top_ == 0; }
+    // Cuts the stack back to an earlier height (never raises it).
+    void CutTo(std::uint32_t height);
+
+    void PushInt(std::int32_t value);
+    // Pops an INT; on underflow defers the given error and returns 0.
+    std::int32_t PopInt(std::uint8_t underflowError = kUnderflowBuiltinInt);
+    // The INT on top, or nothing when fewer than 4 bytes are there.
+    bool PeekInt(std::int32_t& value) const;
+
+    void PushReal(const Real48& value);
+    Real48 PopReal();
+
+    // Pushes characters by value, cut to the longest string.
+    void PushString(std::string_view text);
+    // Pushes a reference to a long string (tag 1) or a literal (tag 2); address 0 is empty.
+    void PushStringRef(FarAddress address, StringTag tag);
+
+    // Pops a string into dst (at most capacity characters); returns the length copied.
+    std::uint16_t PopString(char* dst, std::uint16_t capacity);
+    // Pops a string into a long string, cut to its capacity.
+    void PopString(TextString& dst);
+    // Pops a string of at most capacity characters.
+    std::string PopString(std::uint16_t capacity = kMaxString);
+    // Pops and drops one string entry.
+    void DropString();
+
+private:
+    bool Reserve(std::uint32_t need, std::uint32_t margin);
+    // Reads the string on top without popping: its characters and the entry's size.
+    bool TopString(std::string_view& text, std::uint32_t& entrySize) const;
+
+    const AddressSpace& addresses_;
+    StackFaultSink& faults_;
+    std::vector<std::uint8_t> bytes_;
+    std::uint32_t top_ = 0;
+};
+
+} // namespace kov::runtime
