@@ -78,6 +78,18 @@ TEST(Records, MatchRunsOnIntoTheNextRecord)
     EXPECT_FALSE(SearchAll("cdef", Options(U), {"abcd", "efgh"}).valid);
 }
 
+// A match in records reaches at most kMaxMatchLines records past the one it starts in, so a
+// closure over any character cannot run through a whole large file.
+TEST(Records, MatchesReachABoundedNumberOfRecords)
+{
+    const std::vector<std::string> records(2 * kMaxMatchLines, "abcd");
+    const LastMatch greedy = SearchAll("^a.*", Options(U), records, "", true);
+    ASSERT_TRUE(greedy.valid);
+    EXPECT_EQ(greedy.end, (TextPos{1 + kMaxMatchLines, 5}));
+    EXPECT_EQ(greedy.text.size(), 4u * (kMaxMatchLines + 1));
+    EXPECT_FALSE(SearchAll("a.*x", Options(U), records, "", true).valid);
+}
+
 struct Direction
 {
     const char* pattern;
