@@ -40,7 +40,7 @@ int CreateUniqueFile(std::string_view directory, std::string& fullName)
         const std::string candidate = base + CandidateName(attempt);
         error = detail::PlatformCreateNew(candidate);
         if (error == 0) {
-            fullName = PathExpand(candidate, kLongPathMaximum * 2);
+            fullName = PathExpand(candidate, std::string::npos);
             return 0;
         }
         if (error != kDosFileExists && error != kDosAccessDenied) {
@@ -59,7 +59,12 @@ int DirectoryUsable(std::string_view path, std::string& resultName)
             return kDosPathNotFound;
         }
     }
-    const std::string directory = PathExpand(PathDirectory(path));
+    // A directory too long for the working-file path is refused rather than cut, since the
+    // cut name would be another directory.
+    const std::string directory = PathExpand(PathDirectory(path), std::string::npos);
+    if (directory.size() > kLongPathMaximum) {
+        return kDosPathNotFound;
+    }
     return CreateUniqueFile(directory, resultName);
 }
 

@@ -49,8 +49,8 @@ int FileSetTime(std::string_view path, std::int64_t seconds);
 // it and returns its full name in fullName; 0 or a DOS error.
 int CreateUniqueFile(std::string_view directory, std::string& fullName);
 // The directory part of path, expanded; fails with 3 for a network path (two separators in a
-// row); otherwise creates a uniquely named file there (left in place), and returns its full
-// name. 0 or a DOS error.
+// row) and for a directory longer than 128 characters; otherwise creates a uniquely named file
+// there (left in place), and returns its full name. 0 or a DOS error.
 int DirectoryUsable(std::string_view path, std::string& resultName);
 
 // The value of an environment variable, empty when unset.

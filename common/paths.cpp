@@ -33,7 +33,6 @@ std::string PathCut(std::string_view path, std::size_t maximum)
 
 PathParts PathSplit(std::string_view path)
 {
-    path = path.substr(0, std::min(path.size(), kPathMaximum));
     const std::size_t dirEnd = DirectoryEnd(path);
     const std::string_view file = path.substr(dirEnd);
     PathParts parts;
@@ -74,7 +73,7 @@ std::string PathExtension(std::string_view path)
 
 std::string PathAddSlash(std::string_view path)
 {
-    std::string result = PathCut(path);
+    std::string result(path);
     while (!result.empty() && (result.back() == ' ' || result.back() == '\t')) {
         result.pop_back();
     }
@@ -85,7 +84,7 @@ std::string PathAddSlash(std::string_view path)
         }
     }
     if (!result.empty() && !IsPathSeparator(result.back()) &&
-        !(kPathHasDrives && result.back() == ':') && result.size() < kPathMaximum) {
+        !(kPathHasDrives && result.back() == ':')) {
         result.push_back(kPathSeparator);
     }
     return result;
@@ -102,7 +101,7 @@ std::string PathExpand(std::string_view path, std::size_t maximum)
 
 std::string PathFit(std::string_view path, const TextMeasure& measure, int width)
 {
-    std::string text = PathCut(path);
+    std::string text(path);
     if (!measure) {
         return text;
     }

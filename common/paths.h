@@ -16,7 +16,9 @@ inline constexpr char kPathSeparator = '/';
 inline constexpr bool kPathHasDrives = false;
 #endif
 
-// Paths are cut at 80 characters; the expanded swap-file path is allowed 128.
+// The length of the system's path strings: expanded paths are cut at 80 characters unless the
+// caller allows more (the expanded swap-file directory is allowed 128). Splitting, joining and
+// shortening never cut, since a cut path names another file.
 inline constexpr std::size_t kPathMaximum = 80;
 inline constexpr std::size_t kLongPathMaximum = 128;
 

@@ -102,6 +102,8 @@ TEST(FileSystemTest, UniqueFilesAndUsableDirectories)
                                 "share" + kPathSeparator + "X.TXT";
     EXPECT_EQ(DirectoryUsable(network, result), kDosPathNotFound);
     EXPECT_NE(DirectoryUsable(dir.File("NODIR") + kPathSeparator + "X.TXT", result), 0);
+    const std::string deep = dir.File(std::string(130, 'L')) + kPathSeparator + "X.TXT";
+    EXPECT_EQ(DirectoryUsable(deep, result), kDosPathNotFound);
 }
 
 TEST(FileSystemTest, CopyKeepsDateTimeAndAttributes)

@@ -67,16 +67,19 @@ TEST(PathsTest, SplitOnWindowsKnowsDrivesAndBothSeparators)
     EXPECT_EQ(mixed.name, "F");
 }
 
-TEST(PathsTest, LongPathsAreCutAt80)
+TEST(PathsTest, OnlyExpansionCutsLongPaths)
 {
-    const std::string longPath = P("\\" + std::string(100, 'D') + "\\FILE.TXT");
+    const std::string directory = P("\\" + std::string(200, 'D') + "\\");
+    const std::string longPath = directory + "FILE.TXT";
     const PathParts parts = PathSplit(longPath);
-    EXPECT_EQ(parts.name, std::string(79, 'D'));
-    EXPECT_TRUE(parts.directory.size() + parts.name.size() + parts.extension.size() <= 80);
-    EXPECT_LE(PathAddSlash(longPath).size(), 80u);
-    EXPECT_LE(PathExpand(longPath).size(), 80u);
-    EXPECT_LE(PathExpand(longPath, kLongPathMaximum).size(), 128u);
+    EXPECT_EQ(parts.directory, directory); // a cut directory would name another place
+    EXPECT_EQ(parts.name, "FILE");
+    EXPECT_EQ(PathDirName(longPath) + ".BAK", directory + "FILE.BAK");
+    EXPECT_EQ(PathAddSlash(directory + "SUB"), directory + "SUB" + kPathSeparator);
+    EXPECT_EQ(PathExpand(longPath).size(), 80u);
+    EXPECT_EQ(PathExpand(longPath, kLongPathMaximum).size(), 128u);
     EXPECT_EQ(PathCut(std::string(90, 'x')).size(), 80u);
+    EXPECT_EQ(PathCut("short"), "short");
 }
 
 TEST(PathsTest, AddSlash)
