@@ -36,7 +36,8 @@ inline bool IsPathSeparator(char c)
 std::string PathCut(std::string_view path, std::size_t maximum = kPathMaximum);
 
 // The parts of a path: the directory with its trailing separator (with the drive on Windows),
-// the name, and the extension with its dot (from the last dot of the last component).
+// the name, and the extension with its dot (from the last dot of the last component; a dot
+// that starts the name, as in ".profile", begins no extension). Nothing is cut.
 struct PathParts
 {
     std::string directory;
@@ -52,8 +53,9 @@ std::string PathNameExt(std::string_view path);
 std::string PathDirName(std::string_view path);
 // The extension without its dot.
 std::string PathExtension(std::string_view path);
-// Trailing blanks removed, letters upper-cased, and a separator appended unless the path is
-// empty or ends in a separator (or, on Windows, a colon).
+// Trailing blanks removed, a separator appended unless the path is empty or ends in a
+// separator (or, on Windows, a colon); on Windows the letters are also upper-cased, while a
+// case-sensitive file system keeps them as written.
 std::string PathAddSlash(std::string_view path);
 // The full path: drive and current directory resolved, "." and ".." removed; cut at maximum.
 std::string PathExpand(std::string_view path, std::size_t maximum = kPathMaximum);
