@@ -20,18 +20,8 @@ struct ChildOutputs
     bool errIsOut = false;    // standard error goes into the standard output file
 };
 
-enum class RedirectStatus
-{
-    Ok,
-    StdoutFailed,
-    StderrFailed
-};
-
-// Creates (or truncates) the standard output file stdoutName and then the standard error file
-// stderrName; an empty name leaves that stream alone, and equal names share the standard
-// output file. On failure, failure says why and what was opened stays in outputs.
-RedirectStatus OpenChildOutputs(const std::string& stdoutName, const std::string& stderrName,
-                                ChildOutputs& outputs, std::string& failure);
+// Creates (or truncates) the file name for a child's output; false with failure set.
+bool CreateChildOutput(const std::string& name, OsHandle& handle, std::string& failure);
 // Closes the files in outputs.
 void CloseChildOutputs(ChildOutputs& outputs);
 

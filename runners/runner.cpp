@@ -2,6 +2,7 @@
 // redirecting and running the child, and writing the result, status and marker files.
 #include "runners/runner.h"
 
+#include "common/file_system.h"
 #include "runners/command_file.h"
 
 #include <cstdio>
@@ -46,6 +47,13 @@ std::string Argument(const RunnerState& state, int argc, char** argv, int index,
     return value;
 }
 
+// The name under which the file name is created, found ignoring case where names have case;
+// empty stays empty.
+std::string Resolved(const std::string& name)
+{
+    return name.empty() ? name : ResolveForCreate(name);
+}
+
 // Rewrites the file name (created or truncated) with one line, or with nothing when line is
 // empty; errors are ignored. An empty name sends the line to standard output instead.
 void RewriteFile(const std::string& name, std::string_view line)
@@ -57,7 +65,7 @@ void RewriteFile(const std::string& name, std::string_view line)
         }
         return;
     }
-    std::FILE* file = std::fopen(name.c_str(), "w");
+    std::FILE* file = std::fopen(Resolved(name).c_str(), "w");
     if (file == nullptr) {
         return;
     }
@@ -100,10 +108,11 @@ GoResult WaitForGoFile(const RunnerState& state)
     StartKeyboardWatch();
     GoResult result = GoResult::Go;
     for (;;) {
-        if (std::FILE* go = std::fopen(state.goName.c_str(), "rb")) {
+        std::string goName = ResolveExistingPath(state.goName);
+        if (std::FILE* go = std::fopen(goName.c_str(), "rb")) {
             std::fclose(go);
             // A go file that stays would start every following command on its own.
-            if (std::remove(state.goName.c_str()) != 0) {
+            if (std::remove(goName.c_str()) != 0) {
                 Complain(state, "cannot delete the go file " + state.goName);
                 result = GoResult::Stuck;
             }
@@ -139,12 +148,15 @@ ChildExit RunCommand(RunnerState& state, const ChildOutputs& outputs)
     CommandParts parts = SplitCommand(command);
     Limit(parts.program, state.traits.programMax);
     Limit(parts.parameters, state.traits.parametersMax);
+    if (!parts.program.empty()) {
+        parts.program = ResolveExistingPath(parts.program);
+    }
 
     ChildExit exit;
     if (!settings.workDir.empty()) {
         std::string failure;
         // The command never runs somewhere else than where it was meant to.
-        if (!ChangeDirectory(settings.workDir, failure)) {
+        if (!ChangeDirectory(ResolveExistingPath(settings.workDir), failure)) {
             exit.failure = "cannot change to the directory " + settings.workDir + ": " + failure;
             return exit;
         }
@@ -162,6 +174,30 @@ ChildExit RunCommand(RunnerState& state, const ChildOutputs& outputs)
         }
     }
     return exit;
+}
+
+// Creates the output files of the command; on failure writes the error line and returns false.
+// The names are compared as written, and each is looked up only when its turn comes, so that
+// an E name differing from the O name only in case finds the file O has just created.
+bool OpenOutputs(RunnerState& state, ChildOutputs& outputs)
+{
+    const CommandSettings& settings = state.settings;
+    std::string failure;
+    if (!settings.stdoutName.empty() &&
+        !CreateChildOutput(Resolved(settings.stdoutName), outputs.out, failure)) {
+        Complain(state, failure);
+        RewriteFile(state.resultName, kStdoutError);
+        return false;
+    }
+    if (settings.SharedOutput()) {
+        outputs.errIsOut = true;
+    } else if (!settings.stderrName.empty() &&
+               !CreateChildOutput(Resolved(settings.stderrName), outputs.err, failure)) {
+        Complain(state, failure);
+        RewriteFile(state.resultName, kStderrError);
+        return false;
+    }
+    return true;
 }
 
 enum class CycleResult
@@ -184,7 +220,7 @@ CycleResult RunCycle(RunnerState& state)
     if (!state.resultName.empty()) {
         RewriteFile(state.resultName, {});
     }
-    switch (ReadCommandFile(state.commandName, state.kind, state.settings)) {
+    switch (ReadCommandFile(ResolveExistingPath(state.commandName), state.kind, state.settings)) {
     case ReadStatus::NotValid:
         RewriteFile(state.resultName, kCommandFileError);
         state.exitCode = 1;
@@ -197,14 +233,8 @@ CycleResult RunCycle(RunnerState& state)
     }
 
     ChildOutputs outputs;
-    std::string failure;
-    RedirectStatus redirect =
-        OpenChildOutputs(state.settings.stdoutName, state.settings.stderrName, outputs, failure);
-    if (redirect != RedirectStatus::Ok) {
+    if (!OpenOutputs(state, outputs)) {
         CloseChildOutputs(outputs);
-        Complain(state, failure);
-        RewriteFile(state.resultName,
-                    redirect == RedirectStatus::StdoutFailed ? kStdoutError : kStderrError);
         state.exitCode = 1;
         return CycleResult::End;
     }
@@ -266,7 +296,7 @@ int RunRunner(RunnerKind kind, int argc, char** argv)
     InstallAbortHandlers();
 
     if (!state.goName.empty()) {
-        state.markerName = MarkerPath(state.goName, state.traits.markerName);
+        state.markerName = ResolveForCreate(MarkerPath(state.goName, state.traits.markerName));
         std::FILE* marker = std::fopen(state.markerName.c_str(), "w");
         if (marker != nullptr) {
             std::fclose(marker);

@@ -164,30 +164,15 @@ void PumpUntilEnd(Pump* pumps, int count, pid_t child, int& status, bool& reaped
 
 } // namespace
 
-RedirectStatus OpenChildOutputs(const std::string& stdoutName, const std::string& stderrName,
-                                ChildOutputs& outputs, std::string& failure)
+bool CreateChildOutput(const std::string& name, OsHandle& handle, std::string& failure)
 {
-    if (!stdoutName.empty()) {
-        int fd = CreateOutput(stdoutName);
-        if (fd < 0) {
-            failure = "cannot create " + stdoutName + ": " + ErrorText(errno);
-            return RedirectStatus::StdoutFailed;
-        }
-        outputs.out = fd;
+    int fd = CreateOutput(name);
+    if (fd < 0) {
+        failure = "cannot create " + name + ": " + ErrorText(errno);
+        return false;
     }
-    if (!stderrName.empty()) {
-        if (stderrName == stdoutName) {
-            outputs.errIsOut = true;
-            return RedirectStatus::Ok;
-        }
-        int fd = CreateOutput(stderrName);
-        if (fd < 0) {
-            failure = "cannot create " + stderrName + ": " + ErrorText(errno);
-            return RedirectStatus::StderrFailed;
-        }
-        outputs.err = fd;
-    }
-    return RedirectStatus::Ok;
+    handle = fd;
+    return true;
 }
 
 void CloseChildOutputs(ChildOutputs& outputs)

@@ -120,30 +120,15 @@ struct ChildHandles
 
 } // namespace
 
-RedirectStatus OpenChildOutputs(const std::string& stdoutName, const std::string& stderrName,
-                                ChildOutputs& outputs, std::string& failure)
+bool CreateChildOutput(const std::string& name, OsHandle& handle, std::string& failure)
 {
-    if (!stdoutName.empty()) {
-        HANDLE file = CreateOutput(stdoutName);
-        if (file == INVALID_HANDLE_VALUE) {
-            failure = "cannot create " + stdoutName + ": " + ErrorText(GetLastError());
-            return RedirectStatus::StdoutFailed;
-        }
-        outputs.out = reinterpret_cast<OsHandle>(file);
+    HANDLE file = CreateOutput(name);
+    if (file == INVALID_HANDLE_VALUE) {
+        failure = "cannot create " + name + ": " + ErrorText(GetLastError());
+        return false;
     }
-    if (!stderrName.empty()) {
-        if (stderrName == stdoutName) {
-            outputs.errIsOut = true;
-            return RedirectStatus::Ok;
-        }
-        HANDLE file = CreateOutput(stderrName);
-        if (file == INVALID_HANDLE_VALUE) {
-            failure = "cannot create " + stderrName + ": " + ErrorText(GetLastError());
-            return RedirectStatus::StderrFailed;
-        }
-        outputs.err = reinterpret_cast<OsHandle>(file);
-    }
-    return RedirectStatus::Ok;
+    handle = reinterpret_cast<OsHandle>(file);
+    return true;
 }
 
 void CloseChildOutputs(ChildOutputs& outputs)

@@ -2,6 +2,7 @@
 // child program as the command.
 #include "tests/runners/runner_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -273,6 +274,37 @@ TEST_P(BothRunners, WorkingDirectoryChangeAndReturn)
     ASSERT_FALSE(inSub.empty());
     inSub.pop_back();
     EXPECT_EQ(std::filesystem::equivalent(inSub, dir_ / "sub"), true) << inSub;
+}
+
+// Names written in another case find the existing file or directory, as they do on Windows;
+// O and E names differing only in case are different to the comparison and so open the same
+// file twice, each writing from its start.
+TEST_P(BothRunners, NamesAreFoundIgnoringCase)
+{
+    Write("Sub/placeholder", "");
+    Write("result.txt", "old\n");
+    WriteCommands("Cmd.txt",
+                  {"/C=" + Child("out=aaaaaa err=bb"), "/O=out.txt", "/E=OUT.TXT", "/R=0"});
+    EXPECT_EQ(RunToEnd(runner(), {"CMD.TXT", "RESULT.TXT"}).exitCode, 0);
+    EXPECT_EQ(Read("result.txt"), "/RETURN_CODE=0\n");
+    // Standard error wrote over the start of standard output's line.
+    EXPECT_EQ(Read("out.txt").value_or("").substr(0, 4), "bb\na");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Cmd.txt", "Sub", "out.txt", "result.txt",
+                                               "runner.err", "runner.out"}));
+
+    WriteCommands("Cmd.txt", {"/C=" + Child("pwd"), "/O=out.txt", "/W=SUB"});
+    std::unique_ptr<Process> process = Start(runner(), {"CMD.TXT", "result.txt", "GO"});
+    EXPECT_EQ(Go("go", "result.txt"), "/RETURN_CODE=0\n");
+    EXPECT_EQ(Finish(*process).exitCode, 0);
+    std::string shown = Read("out.txt").value_or("");
+    ASSERT_FALSE(shown.empty());
+    shown.pop_back();
+    EXPECT_TRUE(std::filesystem::equivalent(shown, dir_ / "Sub")) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runners, BothRunners, ::testing::Values(Runner::Shuttle, Runner::Ferry),
