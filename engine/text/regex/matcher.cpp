@@ -66,6 +66,25 @@ bool Matcher::Visit(int pc, int rel, int col)
     return true;
 }
 
+void Matcher::ForgetVisited()
+{
+    for (int rel = 0; rel < lineCount_; ++rel) {
+        auto& visited = lines_[static_cast<std::size_t>(rel)].visited;
+        std::fill(visited.begin(), visited.end(), 0);
+    }
+}
+
+bool Matcher::Pending()
+{
+    if (jobs_.size() < kMaxPending) {
+        return true;
+    }
+    // The attempt ends unexplored: its marks prove nothing.
+    exhausted_ = true;
+    ForgetVisited();
+    return false;
+}
+
 bool Matcher::NextChar(int& rel, int& col)
 {
     while (col > static_cast<int>(lines_[static_cast<std::size_t>(rel)].text.size())) {
@@ -157,8 +176,7 @@ bool Matcher::MatchAt(int col, MatchResult& result)
                 ++pc;
                 break;
             case InstOp::Split:
-                if (jobs_.size() >= kMaxPending) {
-                    exhausted_ = true;
+                if (!Pending()) {
                     return false;
                 }
                 jobs_.push_back({inst.y, rel, c});
@@ -168,6 +186,9 @@ bool Matcher::MatchAt(int col, MatchResult& result)
                 pc = inst.x;
                 break;
             case InstOp::Save: {
+                if (!Pending()) {
+                    return false;
+                }
                 auto& slot = slots_[static_cast<std::size_t>(inst.arg)];
                 jobs_.push_back({-1 - inst.arg, slot[0], slot[1]});
                 slot = {rel, c};
@@ -178,10 +199,7 @@ bool Matcher::MatchAt(int col, MatchResult& result)
                 result.start = {base_, col};
                 Record(rel, c, result);
                 // The explored marks hold only for failed attempts: start afresh next time.
-                for (int rel = 0; rel < lineCount_; ++rel) {
-                    auto& visited = lines_[static_cast<std::size_t>(rel)].visited;
-                    std::fill(visited.begin(), visited.end(), 0);
-                }
+                ForgetVisited();
                 return true;
             }
         }

@@ -82,6 +82,12 @@ private:
     bool Fetch(int rel);
     // Marks (pc, rel, col) explored; false when it was explored before.
     bool Visit(int pc, int rel, int col);
+    // Clears every explored mark. Marks left by a failed attempt stay valid for later attempts
+    // from other columns, since whether a state can reach a match does not depend on where the
+    // attempt started; after a success or an attempt cut short they do not.
+    void ForgetVisited();
+    // True when one more pending job fits; otherwise ends the attempt as cut short.
+    bool Pending();
     // Moves (rel, col) onto the next record while it stands past the end of a record.
     bool NextChar(int& rel, int& col);
     void Record(int rel, int col, MatchResult& result) const;
