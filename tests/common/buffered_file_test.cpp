@@ -644,6 +644,28 @@ TEST(BufferedFileTest, NamesResolveIgnoringCase)
     EXPECT_EQ(ReadFile(dir.File("MixedCase.Txt")), "new");
 }
 
+TEST(BufferedFileTest, DenyWriteIsEnforcedOnWindows)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "POSIX has no mandatory sharing modes";
+#else
+    TempDir dir;
+    const std::string name = dir.File("SHARE.TXT");
+    WriteFile(name, "shared");
+    DosHandle reader = kNoHandle;
+    ASSERT_EQ(DosOpen(name, kModeRead | kModeDenyWrite, reader), 0);
+    EXPECT_GE(reader, 5); // a DOS-style handle number, not the system handle
+    DosHandle writer = kNoHandle;
+    EXPECT_EQ(DosOpen(name, kModeWrite, writer), kDosSharingViolation);
+    DosHandle second = kNoHandle;
+    EXPECT_EQ(DosOpen(name, kModeRead, second), 0); // reading stays open to others
+    EXPECT_EQ(DosClose(second), 0);
+    EXPECT_EQ(DosClose(reader), 0);
+    EXPECT_EQ(DosOpen(name, kModeWrite, writer), 0);
+    EXPECT_EQ(DosClose(writer), 0);
+#endif
+}
+
 TEST(BufferedFileTest, RawCallsReportErrors)
 {
     TempDir dir;
