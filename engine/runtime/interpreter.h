@@ -52,6 +52,7 @@ struct Run {
     std::uint16_t codeLength = 0;
     std::uint16_t pc = kCodeHeaderSize;
     std::uint16_t opPc = 0; // offset of the operation being executed
+    std::uint16_t receiveEnd = 0; // end of the parameter stores after operation 128
     bool debug = false;
     bool keepResults = false;
     std::uint8_t debugFlag = 0;

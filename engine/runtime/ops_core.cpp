@@ -147,6 +147,8 @@ void OpStrLength(Run& run)
     }
 }
 
+bool CreateSlotString(Run& run, Descriptor& d, unsigned slot, std::uint16_t capacity);
+
 // 89 s: push STR slot s by reference.
 void OpLoadStr(Run& run)
 {
@@ -164,9 +166,17 @@ void OpLoadStr(Run& run)
 // 90 s: pop a string into STR slot s, cut to its capacity (an uncreated slot keeps nothing).
 void OpStoreStr(Run& run)
 {
-    Descriptor* d = StrSlot(run, ReadByte(run));
+    const std::uint8_t slot = ReadByte(run);
+    Descriptor* d = StrSlot(run, slot);
     if (d == nullptr) {
         return;
+    }
+    if (d->type == kDescString && d->str == run.rt.emptyStr.get() && run.opPc < run.receiveEnd) {
+        // A received STR parameter: the compiler creates no string for it, so it gets one here
+        // that holds any string value.
+        if (!CreateSlotString(run, *d, slot, kMaxString)) {
+            return;
+        }
     }
     if (d->type == kDescString) {
         run.rt.stack.PopString(*d->str);
@@ -200,6 +210,21 @@ void OpStoreChar(Run& run)
     }
 }
 
+// Gives descriptor d (of slot) its own empty string; false after error 104.
+bool CreateSlotString(Run& run, Descriptor& d, unsigned slot, std::uint16_t capacity)
+{
+    TextStringPtr s = NewTextString(capacity);
+    if (s == nullptr) {
+        Fail(run, 104);
+        return false;
+    }
+    d.address = run.rt.addresses.Register(s.get(), BlockSize(*s), RegionKind::LongString);
+    d.str = s.release();
+    d.owned = true;
+    UpdateDescriptorImage(run, slot);
+    return true;
+}
+
 // 103 s: pop a capacity; a slot still on the shared empty string gets its own string.
 void OpCreateStr(Run& run)
 {
@@ -215,17 +240,7 @@ void OpCreateStr(Run& run)
     if (capacity < 0 || capacity > kMaxString) {
         capacity = capacity < 0 ? 0 : kMaxString;
     }
-    TextStringPtr s = NewTextString(static_cast<std::uint16_t>(capacity));
-    if (s == nullptr) {
-        Fail(run, 104);
-        return;
-    }
-    const FarAddress address = run.rt.addresses.Register(s.get(), BlockSize(*s),
-                                                         RegionKind::LongString);
-    d->str = s.release();
-    d->address = address;
-    d->owned = true;
-    UpdateDescriptorImage(run, slot);
+    (void)CreateSlotString(run, *d, slot, static_cast<std::uint16_t>(capacity));
 }
 
 // 115: pop the INT switch selector.
@@ -263,15 +278,18 @@ void OpPushLiteralValue(Run& run)
     run.rt.stack.PushString({reinterpret_cast<const char*>(run.code + at + 1), run.code[at]});
 }
 
-// 121 w: push the literal stored at offset w by reference, or (bit 15 set) by value.
+// 121 w: push the literal of the earlier operation 116 or 119 at offset w by reference, or
+// (bit 15 set) by value.
 void OpPushLiteralAt(Run& run)
 {
     const std::uint16_t w = ReadWord(run);
     if (run.rt.stop) {
         return;
     }
-    const std::uint16_t at = w & 0x7FFF;
-    if (!LiteralInside(run, at)) {
+    const std::uint16_t op = w & 0x7FFF;
+    const std::uint16_t at = static_cast<std::uint16_t>(op + 1);
+    if (op >= run.codeLength || !LiteralInside(run, at)) {
+        Fail(run, 7);
         return;
     }
     if (w & 0x8000) {
@@ -295,8 +313,13 @@ void OpIntCase(Run& run)
 void OpReceiveParams(Run& run)
 {
     const std::uint16_t target = ReadWord(run);
-    if (!run.rt.stop && !run.keepResults) {
+    if (run.rt.stop) {
+        return;
+    }
+    if (!run.keepResults) {
         TakeJump(run, target);
+    } else {
+        run.receiveEnd = target; // the parameter stores end there
     }
 }
 

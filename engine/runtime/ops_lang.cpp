@@ -406,19 +406,22 @@ bool ReadVariableOperand(Run& run, VariableOperand& v, bool fieldRequired)
     if (run.rt.stop) {
         return false;
     }
-    if (v.type == 14 || v.type == kDescStructure) {
-        if (!fieldRequired && HaveOperand(run, 1) && run.code[run.pc] == 0) {
-            ++run.pc; // the structure as a whole
+    if (!fieldRequired) {
+        // A plain variable or a whole structure is followed by a zero byte.
+        if (!HaveOperand(run, 1)) {
+            return false;
+        }
+        if (run.code[run.pc] == 0) {
+            ++run.pc;
             return true;
         }
-        v.isField = true;
-        return ReadField(run, v.field);
     }
-    if (fieldRequired) {
+    if (v.type != 14) {
         Fail(run, 7);
         return false;
     }
-    return true;
+    v.isField = true;
+    return ReadField(run, v.field);
 }
 
 // 246.8: push the far address of a variable or of a structure field element.
@@ -463,44 +466,22 @@ void OpLoadField(Run& run)
     }
 }
 
-// 246.31: store a structure field; the value is on top of the index.
+// 246.31: store a structure field; the index (when given) is on top of the value.
 void OpStoreField(Run& run)
 {
     VariableOperand v;
     if (!ReadVariableOperand(run, v, true)) {
         return;
     }
-    // The value lies above the index: take it into a scratch entry first.
-    Runtime& rt = run.rt;
-    std::int32_t intValue = 0;
-    Real48 realValue{};
-    std::string strValue;
-    const bool isStr = v.field.type == 2 || v.field.type == 6 || v.field.type == 8;
-    const bool isReal = v.field.type == 7;
-    if (isStr) {
-        strValue = rt.stack.PopString();
-    } else if (isReal) {
-        realValue = rt.stack.PopReal();
-    } else {
-        intValue = PopInt(run);
-    }
+    // The index was pushed after the value.
     const std::int32_t index = v.field.indexed ? PopInt(run) : 0;
     const FarAddress s = StructureAddress(run, v.slot);
-    if (rt.stop) {
+    if (run.rt.stop) {
         return;
     }
-    std::uint8_t* p = FieldElement(run, s, v.field, index);
-    if (p == nullptr) {
-        return;
+    if (std::uint8_t* p = FieldElement(run, s, v.field, index)) {
+        PopField(run, v.field, p);
     }
-    if (isStr) {
-        rt.stack.PushString(strValue);
-    } else if (isReal) {
-        rt.stack.PushReal(realValue);
-    } else {
-        PushInt(run, intValue);
-    }
-    PopField(run, v.field, p);
 }
 
 // 246.33 s w: a slot still on the shared empty string gets a zeroed structure of w bytes.

@@ -210,7 +210,7 @@ TEST_F(InterpreterTest, StringLocalsLiteralsAndCapacity)
 {
     Code c(3, 0, 0, 1);
     c.Int(3).Op(Operation::CreateStr).B(1);     // STR a[3]
-    const std::uint16_t literal = static_cast<std::uint16_t>(c.Here() + 1);
+    const std::uint16_t literal = c.Here();
     c.Str("abcdef").Op(Operation::StoreStr).B(1); // cut to 3
     c.Str("never").Op(Operation::StoreStr).B(2);  // uncreated slot keeps nothing
     c.Op(Operation::LoadStr).B(1).Op(Operation::LoadStr).B(2).Operator("+", S);
@@ -320,7 +320,7 @@ TEST_F(InterpreterTest, StructuresCheckTheirIndex)
     };
     Code c(1);
     c.Op(Operation::CreateStruct).B(1).W(21);
-    c.Int(2).Int(77).Op(Operation::StoreField).B(1).B(14);
+    c.Int(77).Int(2).Op(Operation::StoreField).B(1).B(14);
     field(c, 4, 0, true, 3, 4);
     c.Str("abcdefg").Op(Operation::StoreField).B(1).B(14);
     field(c, 6, 12, false, 1, 9);
@@ -342,7 +342,7 @@ TEST_F(InterpreterTest, MemoryAccessThroughRegisteredAddresses)
 {
     // j = &i; MEMW(j) = 0x1234; then i, MEMB(j) and SEG(i).
     Code c(0, 2);
-    c.Op(Operation::PushReference).B(1).B(2).Op(Operation::StoreInt).B(2);
+    c.Op(Operation::PushReference).B(1).B(2).B(0).Op(Operation::StoreInt).B(2);
     c.Op(Operation::LoadInt).B(2).Int(0x1234).Op(Operation::MemWordWrite);
     c.Op(Operation::LoadInt).B(1);
     c.Op(Operation::LoadInt).B(2).Op(Operation::MemByteRead);

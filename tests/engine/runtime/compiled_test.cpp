@@ -1,0 +1,186 @@
+// Real macro sources compiled by the compiler library and run in the engine.
+#include <fstream>
+
+#include "compiler/compile.h"
+#include "compiler/source.h"
+#include "engine/runtime/macro_loader.h"
+#include "tests/engine/runtime/runtime_fixture.h"
+
+namespace kov::runtime::testing {
+namespace {
+
+class NoMessages : public compiler::MessageSink {
+public:
+    void Progress(std::string_view) override {}
+    void Report(const compiler::Diagnostic& d) override { text += d.text + "\n"; }
+    std::string text;
+};
+
+class CompiledTest : public RuntimeTest {
+protected:
+    // Compiles source as file name (with ".S") and writes name.MAC into the macro directory.
+    bool Compile(const std::string& name, const std::string& source)
+    {
+        compiler::MemorySources sources;
+        sources.Add(name + ".S", source);
+        NoMessages messages;
+        compiler::ErrorReporter errors(messages);
+        compiler::MemoryMacroSink sink;
+        const bool ok = compiler::CompileSource(sources, name + ".S", {}, errors, sink);
+        EXPECT_TRUE(ok) << messages.text << source;
+        if (!ok) {
+            return false;
+        }
+        const std::vector<std::uint8_t> image = sink.Image();
+        std::ofstream out(dir / "MAC" / (name + ".MAC"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()),
+                  static_cast<std::streamsize>(image.size()));
+        return true;
+    }
+
+    // Compiles and runs macro T of the source, keeping its result on the stack.
+    void RunSource(const std::string& source, const std::string& line = "T")
+    {
+        static int n = 0;
+        const std::string file = "F" + std::to_string(n++);
+        ASSERT_TRUE(Compile(file, source));
+        ASSERT_TRUE(LoadMacroFile(rt, file));
+        RunMacro(rt, line, false, true);
+    }
+
+    std::string Boxes() const
+    {
+        std::string all;
+        for (std::size_t i = 0; i < host.captions.size(); ++i) {
+            all += host.captions[i] + ": " + host.texts[i] + "\n";
+        }
+        return all;
+    }
+};
+
+struct IntProgram {
+    const char* what;
+    const char* source;
+    std::int32_t expected;
+};
+
+TEST_F(CompiledTest, IntegerPrograms)
+{
+    const IntProgram programs[] = {
+        {"left to right", "INT T() { return(1 + 2 * 3); }", 9},
+        {"mod zero", "INT T() { INT a; a = 7; return(a % 0); }", 0},
+        {"for loop", "INT T() { INT i, s; s = 0; for (i = 1; i <= 10; i++) { s += i; } return(s); }",
+         55},
+        {"while and break",
+         "INT T() { INT i; i = 0; while (1) { i++; if (i == 7) { break; } } return(i); }", 7},
+        {"do while", "INT T() { INT i; i = 10; do { i -= 3; } while (i > 0); return(i); }", -2},
+        {"switch", "INT T() { INT x, r; x = 2; switch (x) { case 1: r = 10; break; case 2: r = 20; "
+                   "break; default: r = 30; } return(r); }",
+         20},
+        {"switch default", "INT T() { INT r; switch (5) { case 1: r = 10; break; default: r = 30; } "
+                           "return(r); }",
+         30},
+        {"string switch", "INT T() { STR s; INT r; s = 'b'; switch (s) { case 'a': r = 1; break; "
+                          "case 'b': r = 2; break; } return(r); }",
+         2},
+        {"call label", "INT T() { INT v; v = 1; CALL twice; CALL twice; return(v); twice: v = v * 2; "
+                       "RET; }",
+         4},
+        {"strings", "INT T() { STR a[5]; a = 'abc' + 'defgh'; return(LENGTH(a) * 10 + "
+                    "POS('e', a)); }",
+         55},
+        {"globals", "INT T() { SET_GLOBAL_INT('g1', 4); SET_GLOBAL_STR('g2', 'xy'); "
+                    "return(GLOBAL_INT('G1') + LENGTH(GLOBAL_STR('G2'))); }",
+         6},
+        {"int_r", "INT T() { REAL r; r = 2.5; return(INT_R(r) + INT_R(-2.5)); }", 0},
+        {"real arithmetic", "INT T() { REAL r; r = 1.5; r = r * 4.0 - 0.5; return(INT_R(r)); }", 6},
+        {"setting", "INT T() { TAB_EXPAND = 300; return(TAB_EXPAND); }", 44},
+    };
+    for (const IntProgram& p : programs) {
+        SCOPED_TRACE(p.what);
+        rt.stack.CutTo(0);
+        host.captions.clear();
+        host.texts.clear();
+        RunSource(p.source);
+        EXPECT_EQ(Boxes(), "");
+        ASSERT_EQ(rt.stack.Height(), 4u);
+        EXPECT_EQ(PopInt(), p.expected);
+    }
+}
+
+struct ErrorProgram {
+    const char* what;
+    const char* source;
+    int error;
+};
+
+TEST_F(CompiledTest, ProgramsThatStopWithAnError)
+{
+    const ErrorProgram programs[] = {
+        {"divide by zero", "INT T() { INT a; a = 0; return(7 / a); }", 3},
+        {"int_r out of range", "INT T() { REAL r; r = 3000000000.0; return(INT_R(r)); }", 4},
+        {"ret without call", "MACRO T() { RET; }", 2},
+    };
+    for (const ErrorProgram& p : programs) {
+        SCOPED_TRACE(p.what);
+        rt.stack.CutTo(0);
+        host.captions.clear();
+        host.texts.clear();
+        RunSource(p.source);
+        ASSERT_EQ(host.captions.size(), 1u) << Boxes();
+        EXPECT_EQ(host.captions[0], "MACRO ERROR #" + std::to_string(p.error));
+    }
+}
+
+TEST_F(CompiledTest, RecursionAndCallsBetweenMacros)
+{
+    RunSource("INT FIB(INT n) { if (n < 2) { return(n); } return(FIB(n - 1) + FIB(n - 2)); }\n"
+              "INT T() { return(FIB(15)); }");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(PopInt(), 610);
+    EXPECT_TRUE(rt.stack.Empty());
+}
+
+TEST_F(CompiledTest, StringResultsAndParameters)
+{
+    RunSource("STR J(STR a, INT n) { return(a + STR(n)); }\n"
+              "STR T() { return(J('x', 4) + J('y', -5)); }");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(PopString(), "x4y-5");
+}
+
+TEST_F(CompiledTest, ReferenceParameters)
+{
+    RunSource("MACRO SET(INT &i, STR &s) { i = i + 1; s = s + '!'; }\n"
+              "STR T() { INT k; STR t; k = 41; t = 'hi'; SET(k, t); return(t + STR(k)); }");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(PopString(), "hi!42");
+}
+
+TEST_F(CompiledTest, TypedOptionalParameters)
+{
+    RunSource("INT OPT(INT a, ...) { INT i, s; s = a; for (i = 1; i <= 3; i++) { if "
+              "(GET_PARAM_TYPE(i) == 2) { s = s * 10 + GET_PARAM_INT(i); } if (GET_PARAM_TYPE(i) "
+              "== 1) { s = s * 10 + LENGTH(GET_PARAM_STR(i)); } } return(s); }\n"
+              "INT T() { return(OPT(1, 2, 'abc') + OPT(5)); }");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(PopInt(), 123 + 5);
+}
+
+TEST_F(CompiledTest, StructuresWithIndexChecks)
+{
+    RunSource("STRUCT PAIR { INT v[3]; STR name[5]; }\n"
+              "INT T() { STRUCT PAIR p; INT i; for (i = 0; i < 3; i++) { p.v[i] = i * 7; } "
+              "p.name = 'abcdefgh'; return(p.v[2] + LENGTH(p.name)); }");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(PopInt(), 19);
+    host.captions.clear();
+    rt.stack.CutTo(0);
+    RunSource("STRUCT PAIR { INT v[3]; }\nINT T() { STRUCT PAIR p; INT i; i = 3; p.v[i] = 1; "
+              "return(1); }");
+    ASSERT_EQ(host.captions.size(), 1u);
+    EXPECT_EQ(host.captions[0], "MACRO ERROR #8");
+}
+
+} // namespace
+} // namespace kov::runtime::testing
