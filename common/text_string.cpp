@@ -254,28 +254,26 @@ void TsLower(TextString& s)
 void TsExpandTabs(TextString& s, std::string_view formatLine, int& column, bool keepTabs)
 {
     const std::size_t limit = std::min<std::size_t>(s.Capacity(), kExpandedLineMaximum);
-    std::string out;
-    out.reserve(limit);
+    char out[kExpandedLineMaximum];
+    std::size_t n = 0;
     const std::string_view in = s.View();
     int shift = 0;
-    for (std::size_t i = 0; i < in.size() && out.size() < limit; ++i) {
+    for (std::size_t i = 0; i < in.size() && n < limit; ++i) {
         const char c = in[i];
         if (c != '\t') {
-            out.push_back(c);
+            out[n++] = c;
             continue;
         }
-        const std::size_t at = out.size() + 1; // column of the tab
+        const std::size_t at = n + 1; // column of the tab, at most limit
         const std::size_t fill = std::min(FillAfterTab(formatLine, at), limit - at);
-        out.push_back(keepTabs ? '\t' : ' ');
-        out.append(fill, keepTabs ? kFiller : ' ');
+        out[n++] = keepTabs ? '\t' : ' ';
+        std::memset(out + n, keepTabs ? kFillerByte : ' ', fill);
+        n += fill;
         if (static_cast<int>(i) + 1 < column) {
             shift += static_cast<int>(fill);
         }
     }
-    if (out.size() > limit) {
-        out.resize(limit);
-    }
-    s.Assign(out);
+    s.Assign(std::string_view(out, n));
     column += shift;
 }
 
