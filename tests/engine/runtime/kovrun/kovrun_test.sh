@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs kovrun on a compiled macro file and checks its output lines and exit statuses.
+# Arguments: kovc kovrun source-dir
+set -u
+kovc=$1 kovrun=$2 src=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/MAC"
+cp "$src/hello.s" "$work/HELLO.S"
+(cd "$work" && "$kovc" HELLO.S >/dev/null) || { echo "kovc failed"; exit 1; }
+mv "$work/HELLO.MAC" "$work/MAC/"
+failures=0
+check() { # expected-status expected-stdout expected-stderr args...
+    local status=$1 out=$2 err=$3
+    shift 3
+    "$kovrun" --home "$work" "$@" >"$work/out" 2>"$work/err"
+    local got=$?
+    if [ "$got" != "$status" ] || [ "$(cat "$work/out")" != "$out" ] ||
+        [ "$(cat "$work/err")" != "$err" ]; then
+        echo "FAIL: kovrun $*: status $got (want $status)"
+        echo "  stdout: $(cat "$work/out")"; echo "  stderr: $(cat "$work/err")"
+        failures=$((failures + 1))
+    fi
+}
+check 0 "hello a b" "" --run "HELLO a b"
+check 0 $'hello 1\nhello 2' "" --load HELLO --run "HELLO 1" --run "HELLO 2"
+check 3 "" "MACRO ERROR #3: BAD   PC = 13   Divide by zero" --load HELLO --run BAD
+check 4 "" "" --run NOSUCH
+check 4 "5001" "" --run NOSUCH --load HELLO --run LEVEL
+printf 'one\n' >"$work/text.txt"
+check 0 "" "" "$work/text.txt" --save
+"$kovrun" --nonsense >/dev/null 2>"$work/err"
+if [ $? != 2 ] || ! grep -q '^usage: kovrun' "$work/err"; then
+    echo "FAIL: usage error"; failures=$((failures + 1))
+fi
+exit $failures
