@@ -1,6 +1,8 @@
 // The runners on Win32 with the system's command interpreter as the child.
 #include "tests/runners/runner_fixture.h"
 
+#include <windows.h>
+
 #include <cstdlib>
 
 namespace kov::runners::test {
@@ -49,6 +51,62 @@ TEST_F(RunnerFixture, FerryStartsComspec)
     Ended ended = RunToEnd(Runner::Ferry, {"cmd.txt", "result.txt"});
     EXPECT_EQ(ended.exitCode, 0);
     EXPECT_EQ(Read("result.txt"), "/RETURN_CODE=9\n");
+}
+
+// A key event for the console input: key down with the given virtual key, scan code and state.
+INPUT_RECORD KeyDown(WORD virtualKey, WORD scanCode, DWORD state)
+{
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = TRUE;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = virtualKey;
+    record.Event.KeyEvent.wVirtualScanCode = scanCode;
+    record.Event.KeyEvent.dwControlKeyState = state;
+    return record;
+}
+
+// Alt+X on the runner's console while it waits ends it with 1; X alone does not.
+TEST_P(Win32Runners, AltXOnTheConsoleAborts)
+{
+    std::string line = "\"" + RunnerPath(runner()) + "\" cmd.txt result.txt go";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(RunnerPath(runner()).c_str(), line.data(), nullptr, nullptr, FALSE,
+                               CREATE_NEW_CONSOLE, nullptr, dir_.string().c_str(), &startup,
+                               &process));
+    CloseHandle(process.hThread);
+    auto ended = [&](DWORD ms) { return WaitForSingleObject(process.hProcess, ms) == 0; };
+    ASSERT_TRUE(WaitUntil([&] { return Exists(MarkerName(runner())); }));
+
+    FreeConsole();
+    ASSERT_TRUE(AttachConsole(process.dwProcessId));
+    HANDLE input =
+        CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(input, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    INPUT_RECORD plain = KeyDown('X', 0x2D, 0);
+    EXPECT_TRUE(WriteConsoleInputA(input, &plain, 1, &written));
+    EXPECT_FALSE(ended(1500)) << "X without Alt must not abort";
+    INPUT_RECORD altX = KeyDown('X', 0x2D, LEFT_ALT_PRESSED);
+    EXPECT_TRUE(WriteConsoleInputA(input, &altX, 1, &written));
+    bool aborted = ended(20000);
+    CloseHandle(input);
+    FreeConsole();
+    if (!aborted) {
+        TerminateProcess(process.hProcess, 1000);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(code, 1u);
+    EXPECT_FALSE(Exists(MarkerName(runner())));
 }
 
 INSTANTIATE_TEST_SUITE_P(Runners, Win32Runners, ::testing::Values(Runner::Shuttle, Runner::Ferry),
