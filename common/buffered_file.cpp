@@ -329,8 +329,7 @@ int BfReadLine(BufferedFile& file, char* text, int maximum, int& length)
     length = 0;
     NoteReadError(file, 0);
     while (length < maximum) {
-        const int c = BfGetChar(file);
-        if (c < 0) {
+        if (!EnsureData(file)) {
             if (ReadError(file) != 0) {
                 return ReadError(file);
             }
@@ -339,11 +338,21 @@ int BfReadLine(BufferedFile& file, char* text, int maximum, int& length)
             }
             return length == 0 ? kBfEndOfFile : 0;
         }
-        if (c == file.terminator1) {
+        // Take the buffered bytes up to the first terminator character, or as many as fit.
+        const auto room = static_cast<std::uint16_t>(
+            std::min<int>(maximum - length, static_cast<int>(file.count)));
+        const std::uint8_t* start = file.Block() + file.offset;
+        const auto* hit =
+            static_cast<const std::uint8_t*>(std::memchr(start, file.terminator1, room));
+        const auto n = static_cast<std::uint16_t>(hit != nullptr ? hit - start : room);
+        std::memcpy(text + length, start, n);
+        length += n;
+        Consume(file, n);
+        if (hit != nullptr) {
+            Consume(file, 1);
             SkipSecondTerminator(file);
             return 0;
         }
-        text[length++] = static_cast<char>(c);
     }
     return 0;
 }
