@@ -192,7 +192,8 @@ void BfSetTextOutput(std::function<void(std::string_view)> output);
 // Raw handle calls; each returns 0 or a DOS error number. Names are cut at their first zero
 // byte and resolved case-insensitively on case-sensitive file systems.
 
-// Opens an existing file; mode access bits 0-1 and deny-write bit 5 are honoured.
+// Opens an existing file with the access of mode bits 0-1; deny-write (bit 5) keeps others
+// from writing on Windows, while POSIX has no mandatory sharing to ask for.
 int DosOpen(std::string_view name, int mode, DosHandle& handle);
 // Creates or truncates a file with normal attributes, opened for reading and writing.
 int DosCreate(std::string_view name, DosHandle& handle);
