@@ -1,0 +1,192 @@
+// Measures the painter: a 50-row, 200-column window of highlighted C source repainted 1000
+// times through a surface that only counts its calls. Reports rows per second and surface calls
+// per row, the baseline for the window-system painter.
+#include "engine/display/display_state.h"
+#include "engine/display/highlight.h"
+#include "engine/display/metrics.h"
+#include "engine/display/update_cycle.h"
+#include "engine/platform/headless/headless_platform.h"
+#include "engine/platform/view_window.h"
+#include "engine/text/engine_state.h"
+#include "engine/text/line_store.h"
+#include "engine/text/vm.h"
+#include "engine/text/window_table.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace kov;
+
+constexpr int kRows = 50;
+constexpr int kColumns = 200;
+constexpr int kRepaints = 1000;
+constexpr int kCell = 8;
+constexpr int kLineHeight = 16;
+
+// Counts every drawing call and does nothing else.
+class CountingSurface final : public platform::Surface
+{
+public:
+    void FillRect(const platform::PixelRect&, platform::Colour) override { ++calls; }
+    void DrawText(int, int, std::string_view, platform::Colour, platform::Colour,
+                  platform::FontStyle, bool) override
+    {
+        ++calls;
+        ++texts;
+    }
+    bool HasBoldFont() const override { return true; }
+    void DottedVerticalLine(int, int, int, platform::Colour) override { ++calls; }
+    void DrawMarker(int, int, int) override { ++calls; }
+    void FocusRect(const platform::PixelRect&) override { ++calls; }
+    bool MeasureText(std::string_view text, platform::TextExtent& extent) override
+    {
+        extent = {int(text.size()) * kCell, kLineHeight};
+        return true;
+    }
+    long long calls = 0;
+    long long texts = 0;
+};
+
+// A text area of fixed size whose window operations cost nothing.
+class BenchWindow final : public platform::ViewWindow
+{
+public:
+    platform::Surface* GetSurface() override { return &surface; }
+    void ReleaseSurface(platform::Surface*) override {}
+    platform::PixelRect WindowRect() override { return {0, 0, Width(), Height()}; }
+    platform::PixelRect ClientRect() override { return {0, 0, Width(), Height()}; }
+    void ScrollPixels(int, const platform::PixelRect&) override {}
+    void SetScrollRange(platform::ScrollBar, int, int) override {}
+    void SetScrollPosition(platform::ScrollBar, int) override {}
+    void CreateCaret(int, int) override {}
+    void PlaceCaret(int, int) override {}
+    void HideCaret() override {}
+    void ShowCaret() override {}
+    bool HasFocus() override { return true; }
+    void Invalidate() override {}
+    void Validate(const platform::PixelRect&) override {}
+    void UpdateNow() override {}
+    void PostLineMessage(unsigned, std::int32_t) override {}
+    static int Width() { return display::kGutterPixels + kColumns * kCell; }
+    static int Height() { return kRows * kLineHeight; }
+    CountingSurface surface;
+};
+
+class BenchHost final : public platform::ViewHost
+{
+public:
+    platform::ViewWindow* ViewOf(std::uintptr_t) override { return &window; }
+    std::uintptr_t ActiveChild() override { return 1; }
+    void ActivateChild(std::uintptr_t) override {}
+    void InvalidateFrame() override {}
+    void ShowLineColumn(std::int32_t, std::int32_t) override {}
+    void ShowPageLine(std::int32_t, std::int32_t) override {}
+    BenchWindow window;
+};
+
+// A C language description like the one the macro library gives.
+display::HighlightDefinition CLanguage()
+{
+    display::HighlightDefinition d;
+    d.caseSensitive = true;
+    d.prefix = "#";
+    d.triggers = "/\"'#+-*=;(){}[]<>&|!,.";
+    d.keywords[0] = " int char void return if else for while struct static const unsigned ";
+    d.keywords[1] = " switch case break continue default sizeof typedef enum ";
+    d.keywords[2] = " #include #define #if #endif #ifdef ";
+    d.keywordColour = display::kApplySlot | display::kApplyStyle | (1 << 5);
+    d.symbols = "+-*=;(){}[]<>&|!,.";
+    d.symbolColour = display::kApplySlot;
+    d.delimiters = "\"'";
+    d.escapes = "\\";
+    d.stringColour = display::kApplySlot;
+    d.lineComments[0] = {"//", display::kApplySlot, display::kAnyColumn};
+    d.blockComments[0] = {"/*", "*/", display::kApplySlot};
+    d.numberCharacters = "xXabcdefABCDEFuUlL.";
+    d.numberColour = display::kApplySlot;
+    return d;
+}
+
+// Lines of C source, some wider than the window, with comments spanning lines.
+std::string SourceLine(int i)
+{
+    static const char* lines[] = {
+        "#include <stdio.h>",
+        "/* Counts the words of each line read from standard input and prints the",
+        "   totals at the end, with the longest line found. */",
+        "static int count_words(const char *line, unsigned long length)",
+        "{",
+        "    int words = 0, inside = 0;",
+        "    for (unsigned long i = 0; i < length; ++i) {",
+        "        if (line[i] == ' ' || line[i] == '\\t') { inside = 0; continue; }",
+        "        if (!inside) { ++words; inside = 1; } // a new word starts here",
+        "    }",
+        "    return words * 0x10 + 3.5e2 - sizeof(struct totals); /* not really */",
+        "    printf(\"%d words, %lu characters, and a string that runs on for a while: %s\\n\","
+        " words, length, \"done\"); // the end of a long line that passes the right edge",
+        "}",
+        "",
+    };
+    return lines[i % (sizeof lines / sizeof lines[0])];
+}
+
+} // namespace
+
+int main()
+{
+    platform::headless::HeadlessPlatform headless;
+    headless.display.keepEvents = false;
+    headless.Install();
+    text::ResetEngineState();
+    text::VmConfig config;
+    config.swapDirectory = std::filesystem::temp_directory_path().string();
+    text::VmInit(config);
+    text::InitWindowTable();
+    display::ResetDisplayState();
+    BenchHost host;
+    display::Display().host = &host;
+    display::SetDisplaySetting(display::DisplaySetting::REFRESH, 1);
+    display::DefineHighlighting("C", CLanguage());
+
+    if (!text::NewWindow()) {
+        std::fprintf(stderr, "no window\n");
+        return 1;
+    }
+    const int window = text::Windows().currentNumber;
+    text::WindowRecord& w = *text::Window(window);
+    w.child = 1;
+    w.shown = 1;
+    w.buffer->highlight.keywords = "C";
+    for (int i = 1; i <= 200; ++i)
+        (void)text::PutLine(SourceLine(i - 1), text::LineNumber(i), window, false);
+    if (!display::ComputeMetrics(w, nullptr) || w.visibleRows != kRows ||
+        w.visibleColumns != kColumns) {
+        std::fprintf(stderr, "unexpected window size %dx%d\n", w.visibleRows, w.visibleColumns);
+        return 1;
+    }
+    w.cursorLine = text::LineNumber(60);
+    w.cursorRow = 10;
+    display::PaintAllRows(window); // states and caches warmed up once
+
+    CountingSurface& s = host.window.surface;
+    s.calls = s.texts = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRepaints; ++i)
+        display::PaintAllRows(window);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double rows = double(kRows) * kRepaints;
+    std::printf("paint: %d repaints of a %dx%d window of highlighted C source\n", kRepaints,
+                kRows, kColumns);
+    std::printf("  %.0f rows per second (%.3f s in all)\n", rows / seconds, seconds);
+    std::printf("  %.2f surface calls per row, %.2f of them text runs\n", double(s.calls) / rows,
+                double(s.texts) / rows);
+    display::ClearDefinitions();
+    text::ShutdownWindowTable();
+    text::VmShutdown();
+    return 0;
+}
