@@ -19,8 +19,10 @@ inline constexpr std::uint16_t kAttrArchive = 0x20;
 
 // The name to hand to the system for opening path. When path exists as written, or the file
 // system ignores case (Windows), it is returned unchanged. Otherwise each component is matched
-// against its directory ignoring ASCII case (an exact match is preferred); when a component
-// has no match, the path is returned unchanged so that the open reports the right error.
+// against its directory ignoring ASCII case (an exact match is preferred, else the smallest
+// name). A last component without a match is kept as written behind its resolved directories,
+// so that the open reports "file not found"; when a directory has no match the path is returned
+// unchanged ("path not found").
 std::string ResolveExistingPath(std::string_view path);
 // The name to hand to the system for creating path: the directories are resolved as above,
 // and the last component is matched ignoring case against an existing file (which is then the

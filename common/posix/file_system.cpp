@@ -115,29 +115,22 @@ int StatPath(std::string_view path, struct stat& st, std::string& resolved)
 
 } // namespace
 
-namespace {
-
-// Resolves path for opening (keepLast false) or creating (keepLast true).
-std::string Resolve(std::string_view path, bool keepLast)
+// Resolves the directories of path and, where one matches, its last component. Opening and
+// creating resolve alike: a missing last component stays as written behind its resolved
+// directories, so that opening it reports "file not found" rather than "path not found".
+std::string ResolveExistingPath(std::string_view path)
 {
     const std::string original(path);
     if (original.empty() || Exists(original)) {
         return original;
     }
     std::string resolved;
-    return ResolveComponents(path, keepLast, resolved) ? resolved : original;
-}
-
-} // namespace
-
-std::string ResolveExistingPath(std::string_view path)
-{
-    return Resolve(path, false);
+    return ResolveComponents(path, true, resolved) ? resolved : original;
 }
 
 std::string ResolveForCreate(std::string_view path)
 {
-    return Resolve(path, true);
+    return ResolveExistingPath(path);
 }
 
 int FileExists(std::string_view path)

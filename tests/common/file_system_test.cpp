@@ -199,6 +199,8 @@ TEST(FileSystemTest, NamesResolveIgnoringCaseComponentByComponent)
     EXPECT_EQ(FileExists(dir.File("SubDir") + sep + "Inner" + sep + "New.Txt"), 1);
     const std::string missing = dir.File("SUBDIR") + sep + "NOPE" + sep + "FILE.TXT";
     EXPECT_EQ(DosOpen(missing, kModeRead, handle), kDosPathNotFound);
+    EXPECT_EQ(DosOpen(dir.File("SUBDIR") + sep + "INNER" + sep + "NONE.TXT", kModeRead, handle),
+              kDosFileNotFound);
     EXPECT_EQ(DosCreate(missing, handle), kDosPathNotFound);
 
     if (kPathHasDrives) {
