@@ -16,13 +16,68 @@ Matcher::Matcher(const PatternCode& pattern, LineSource& source)
     anchored_ = program_.insts[static_cast<std::size_t>(pc)].op == InstOp::LineStart;
 }
 
-bool Matcher::SetLine(std::int32_t n)
+std::size_t Matcher::States(const CachedLine& line) const
 {
-    base_ = n;
+    return program_.insts.size() * (line.text.size() + 1);
+}
+
+void Matcher::Restart(std::int32_t n, bool forward)
+{
+    first_ = n;
     lineCount_ = 0;
     tracked_ = 0;
+    limit_ = n + (forward ? kMaxMatchLines : kMaxMatchLines / 2);
+}
+
+bool Matcher::SetLine(std::int32_t n)
+{
+    if (n < 1) {
+        lineCount_ = 0;
+        return false;
+    }
+    const bool forward = n >= base_;
+    // The explored marks of the lines kept stay valid as long as the window's last line stays
+    // where it is; it moves (and the marks go) once the window would get too short or too long.
+    bool keep = !exhausted_ && lineCount_ > 0;
+    if (keep && forward) {
+        keep = n + kMaxMatchLines / 2 <= limit_;
+    } else if (keep) {
+        keep = n == first_ - 1 && limit_ - n <= kMaxMatchLines;
+    }
     exhausted_ = false;
-    return n >= 1 && Fetch(0);
+    base_ = n;
+    if (!keep) {
+        Restart(n, forward);
+        return Fetch(0);
+    }
+    if (forward) {
+        // Lines above the new starting line can no longer be reached: their buffers move to
+        // the spare end for reuse.
+        const int drop = std::min(n - first_, lineCount_);
+        for (int i = 0; i < drop; ++i) {
+            tracked_ -= States(lines_[static_cast<std::size_t>(i)]);
+        }
+        std::rotate(lines_.begin(), lines_.begin() + drop, lines_.begin() + lineCount_);
+        lineCount_ -= drop;
+        first_ = lineCount_ > 0 ? first_ + drop : n;
+        return Fetch(0);
+    }
+    // Backward: the new starting line goes in front of the lines kept.
+    if (lineCount_ == static_cast<int>(lines_.size())) {
+        lines_.emplace_back();
+    }
+    std::rotate(lines_.begin(), lines_.begin() + lineCount_, lines_.begin() + lineCount_ + 1);
+    CachedLine& line = lines_.front();
+    if (!source_.GetLine(n, line.text)) {
+        std::rotate(lines_.begin(), lines_.begin() + 1, lines_.begin() + lineCount_ + 1);
+        Restart(n, forward);
+        return false;
+    }
+    line.visited.assign((States(line) + 63) / 64, 0);
+    tracked_ += States(line);
+    first_ = n;
+    ++lineCount_;
+    return true;
 }
 
 bool Matcher::Fetch(int rel)
@@ -30,7 +85,7 @@ bool Matcher::Fetch(int rel)
     if (rel < lineCount_) {
         return true;
     }
-    if (rel > kMaxMatchLines) {
+    if (first_ + rel > limit_) {
         return false;
     }
     // Line buffers are kept from one starting line to the next, so that their storage is reused.
@@ -38,11 +93,11 @@ bool Matcher::Fetch(int rel)
         lines_.emplace_back();
     }
     CachedLine& line = lines_[static_cast<std::size_t>(rel)];
-    if (!source_.GetLine(base_ + rel, line.text)) {
+    if (!source_.GetLine(first_ + rel, line.text)) {
         return false;
     }
-    const std::size_t states = program_.insts.size() * (line.text.size() + 1);
-    if (rel > 0 && tracked_ + states > kMaxTrackedStates) {
+    const std::size_t states = States(line);
+    if (lineCount_ > 0 && tracked_ + states > kMaxTrackedStates) {
         exhausted_ = true;
         return false;
     }
@@ -101,7 +156,7 @@ bool Matcher::MayStartAt(int col)
 {
     const std::string& text = Line();
     if (col > static_cast<int>(text.size())) {
-        if (recordMode_ && Fetch(1)) {
+        if (recordMode_ && Fetch(BaseRel() + 1)) {
             return false;
         }
         return !program_.firstChars;
@@ -125,7 +180,7 @@ bool Matcher::MatchAt(int col, MatchResult& result)
         slots_[i] = {-1, 0};
     }
     jobs_.clear();
-    jobs_.push_back({0, 0, col});
+    jobs_.push_back({0, BaseRel(), col});
     while (!jobs_.empty()) {
         const Job job = jobs_.back();
         jobs_.pop_back();
@@ -209,13 +264,13 @@ bool Matcher::MatchAt(int col, MatchResult& result)
 
 void Matcher::Record(int rel, int col, MatchResult& result) const
 {
-    result.end = {base_ + rel, col};
+    result.end = {first_ + rel, col};
     for (int g = 0; g < kMaxGroups; ++g) {
         const auto& from = slots_[static_cast<std::size_t>(2 * g)];
         const auto& to = slots_[static_cast<std::size_t>(2 * g + 1)];
         GroupSpan& span = result.groups[static_cast<std::size_t>(g)];
         if (from[0] >= 0 && to[0] >= 0) {
-            span = {{base_ + from[0], from[1]}, {base_ + to[0], to[1]}, true};
+            span = {{first_ + from[0], from[1]}, {first_ + to[0], to[1]}, true};
         } else {
             span = {result.start, result.start, false};
         }
@@ -230,15 +285,16 @@ void Matcher::FoundText(const MatchResult& match, std::string& text,
     // Offset of each line's first character in the joined text.
     std::vector<std::size_t> lineOffset;
     std::string joined;
-    const int lastRel = match.end.line - base_;
-    for (int rel = 0; rel <= lastRel && rel < lineCount_; ++rel) {
+    const int lastRel = match.end.line - first_;
+    for (int rel = BaseRel(); rel <= lastRel && rel < lineCount_; ++rel) {
         const std::string& line = lines_[static_cast<std::size_t>(rel)].text;
-        if (rel > 0) {
+        if (rel > BaseRel()) {
             joined += terminator;
         }
         lineOffset.push_back(joined.size());
         joined += line;
     }
+    // lineOffset starts at the starting line.
     auto offset = [&](const TextPos& p) {
         const int rel = std::clamp(p.line - base_, 0, static_cast<int>(lineOffset.size()) - 1);
         return lineOffset[static_cast<std::size_t>(rel)] + static_cast<std::size_t>(p.col - 1);

@@ -13,7 +13,8 @@
 
 namespace kov::text::regex {
 
-// A match may reach at most this many lines past the line it starts on.
+// A match may reach at most this many lines past the line it starts on, and always at least
+// half as many.
 inline constexpr int kMaxMatchLines = 256;
 // Bound on the matcher's bookkeeping: the (instruction, position) pairs it tracks for one
 // starting line, and the alternatives it keeps pending at once.
@@ -37,18 +38,20 @@ struct MatchResult
 };
 
 // Matches one compiled pattern against the lines of a source. Every (instruction, position)
-// pair is explored at most once per starting line, so a search costs at most instructions x
-// positions steps, whatever the pattern; the result is the one that plain backtracking in
-// priority order finds.
+// pair is explored at most once while the window of lines a match may reach stays put, and the
+// window moves only every kMaxMatchLines / 2 starting lines, so a search costs at most about
+// twice instructions x positions steps, whatever the pattern; the result is the one that plain
+// backtracking in priority order finds.
 class Matcher
 {
 public:
     Matcher(const PatternCode& pattern, LineSource& source);
 
-    // Makes line n the line that matches start on; false when it does not exist.
+    // Makes line n the line that matches start on; false when it does not exist. Searches call
+    // it with lines in one direction, one after the other.
     bool SetLine(std::int32_t n);
     // The text of the line set by SetLine.
-    const std::string& Line() const { return lines_.front().text; }
+    const std::string& Line() const { return lines_[static_cast<std::size_t>(BaseRel())].text; }
     // Tries a match that starts at column col (1 .. length + 1) of the current line.
     bool MatchAt(int col, MatchResult& result);
     // False when no match can start at col, judged by its first character alone. In records
@@ -74,11 +77,16 @@ private:
     struct Job
     {
         int pc;  // instruction, or -1 - slot for a capture to restore
-        int rel; // line, relative to the starting line
+        int rel; // line, relative to the first line kept
         int col;
     };
 
-    // Makes line rel (relative to the starting line) available; false when there is none.
+    int BaseRel() const { return base_ - first_; }
+    std::size_t States(const CachedLine& line) const;
+    // Empties the kept lines and places the window for starting line n.
+    void Restart(std::int32_t n, bool forward);
+    // Makes line rel (relative to the first line kept) available; false when there is none or
+    // it lies beyond the window.
     bool Fetch(int rel);
     // Marks (pc, rel, col) explored; false when it was explored before.
     bool Visit(int pc, int rel, int col);
@@ -94,9 +102,11 @@ private:
 
     Program program_;
     LineSource& source_;
-    std::int32_t base_ = 0;
+    std::int32_t base_ = 0;  // the starting line
+    std::int32_t first_ = 0; // the line in lines_[0]
+    std::int32_t limit_ = 0; // the last line a match may reach
     std::vector<CachedLine> lines_;
-    int lineCount_ = 0; // lines of lines_ that hold the current starting line and its followers
+    int lineCount_ = 0; // lines of lines_ in use, from first_ on
     std::vector<Job> jobs_;
     std::vector<std::array<int, 2>> slots_;
     std::size_t tracked_ = 0;

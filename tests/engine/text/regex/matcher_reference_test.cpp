@@ -135,5 +135,75 @@ TEST(MatcherReference, AgreesWithPlainBacktracking)
     EXPECT_GT(compared, 1000);
 }
 
+// A search keeps the explored marks of one starting line for the next; the result must be the
+// one a fresh matcher for every starting line gives, in records (where matches run on from
+// record to record) and in text with line ends in the pattern, in both directions.
+TEST(MatcherReference, SearchesKeepingMarksAgreeWithFreshMatchers)
+{
+    const char* const tokens[] = {"a", "b", ".", "*", "+", "@", "(", ")", "|", "[ab]", "$", "^"};
+    std::uint32_t seed = 77;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int compared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string pattern;
+        const std::uint32_t tokenCount = 1 + next(7);
+        for (std::uint32_t i = 0; i < tokenCount; ++i) {
+            pattern += tokens[next(std::size(tokens))];
+        }
+        PatternCode code;
+        if (CompilePattern(pattern, Options(Dialect::U), code) != PatternError::None) {
+            continue;
+        }
+        std::vector<std::string> lines(1 + next(8));
+        for (std::string& line : lines) {
+            const std::uint32_t length = next(4);
+            for (std::uint32_t i = 0; i < length; ++i) {
+                line += "abc"[next(3)];
+            }
+        }
+        const bool records = next(2) == 0;
+        const bool backward = next(2) == 0;
+        TextLines source(lines, "", records);
+
+        // One fresh matcher per starting line.
+        TextPos expectStart;
+        TextPos expectEnd;
+        const auto count = static_cast<std::int32_t>(lines.size());
+        for (std::int32_t i = 0; i < count && expectStart.line == 0; ++i) {
+            const std::int32_t n = backward ? count - i : 1 + i;
+            Matcher fresh(code, source);
+            ASSERT_TRUE(fresh.SetLine(n));
+            MatchResult result;
+            const int col =
+                backward ? static_cast<int>(lines[static_cast<std::size_t>(n - 1)].size()) + 1 : 1;
+            const int start = backward ? SearchLineBackward(fresh, col, result)
+                                       : SearchLineForward(fresh, col, result);
+            if (start > 0) {
+                expectStart = result.start;
+                expectEnd = result.end;
+            }
+        }
+
+        SearchRequest request;
+        request.backward = backward;
+        request.line = backward ? count : 1;
+        request.col = backward ? static_cast<int>(lines.back().size()) + 1 : 1;
+        LastMatch last;
+        const SearchStatus status = SearchLines(code, source, request, nullptr, last);
+        const std::string what =
+            pattern + (records ? " records" : " lines") + (backward ? " back" : "");
+        ASSERT_EQ(status == SearchStatus::Found, expectStart.line != 0) << what;
+        if (expectStart.line != 0) {
+            ASSERT_EQ(last.start, expectStart) << what;
+            ASSERT_EQ(last.end, expectEnd) << what;
+        }
+        ++compared;
+    }
+    EXPECT_GT(compared, 1000);
+}
+
 } // namespace
 } // namespace kov::text::regex
