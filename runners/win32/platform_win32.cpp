@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace kov::runners {
@@ -83,16 +82,64 @@ void WriteAll(HANDLE handle, const char* data, DWORD size)
     }
 }
 
-// Copies a child's pipe into its file and onto the runner's own stream until the pipe ends.
-void PumpPipe(HANDLE pipeRead, HANDLE file, HANDLE screen)
+// One stream copied from a child's pipe into its file and onto the runner's own stream.
+struct Pump
 {
+    HANDLE pipeRead = nullptr; // nullptr once the pipe has ended
+    HANDLE file = nullptr;
+    HANDLE screen = nullptr;
+};
+
+// Copies what is waiting in pump's pipe without blocking; true when something was copied.
+bool PumpAvailable(Pump& pump)
+{
+    DWORD waiting = 0;
+    if (!PeekNamedPipe(pump.pipeRead, nullptr, 0, nullptr, &waiting, nullptr)) {
+        CloseHandle(pump.pipeRead); // every writer has gone
+        pump.pipeRead = nullptr;
+        return false;
+    }
+    if (waiting == 0) {
+        return false;
+    }
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(pipeRead, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-        WriteAll(file, buffer, got);
-        WriteAll(screen, buffer, got);
+    if (!ReadFile(pump.pipeRead, buffer, waiting < sizeof buffer ? waiting : sizeof buffer, &got,
+                  nullptr) ||
+        got == 0) {
+        return false;
     }
-    CloseHandle(pipeRead);
+    WriteAll(pump.file, buffer, got);
+    WriteAll(pump.screen, buffer, got);
+    return true;
+}
+
+// Copies the child's output until every pipe has ended, or the child has ended and the pipes
+// hold nothing more (a background grandchild may keep a pipe open). Sleeps while nothing comes.
+void PumpUntilEnd(std::vector<Pump>& pumps, HANDLE process)
+{
+    bool childEnded = process == nullptr;
+    for (;;) {
+        bool moved = false;
+        bool open = false;
+        for (Pump& pump : pumps) {
+            if (pump.pipeRead != nullptr) {
+                moved = PumpAvailable(pump) || moved;
+                open = open || pump.pipeRead != nullptr;
+            }
+        }
+        if (!open || (!moved && childEnded)) {
+            break;
+        }
+        if (!moved) {
+            childEnded = WaitForSingleObject(process, 20) == WAIT_OBJECT_0;
+        }
+    }
+    for (Pump& pump : pumps) {
+        if (pump.pipeRead != nullptr) {
+            CloseHandle(pump.pipeRead);
+        }
+    }
 }
 
 // The handles a child is given, closed when the start is over.
@@ -156,7 +203,7 @@ ChildExit RunChild(const CommandParts& parts, const ChildOutputs& outputs, bool 
     bool redirected = fileOut != nullptr || fileErr != nullptr || outputs.errIsOut;
 
     ChildHandles child;
-    std::vector<std::thread> pumps;
+    std::vector<Pump> pumps;
     // Gives the child the write end of a pipe whose other end copies into file and screen.
     auto piped = [&](HANDLE file, HANDLE screen) -> HANDLE {
         SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -166,7 +213,7 @@ ChildExit RunChild(const CommandParts& parts, const ChildOutputs& outputs, bool 
             return Inheritable(file); // the output still reaches its file, only not the screen
         }
         SetHandleInformation(pipeRead, HANDLE_FLAG_INHERIT, 0);
-        pumps.emplace_back(PumpPipe, pipeRead, file, screen);
+        pumps.push_back({pipeRead, file, screen});
         return pipeWrite;
     };
     if (redirected) {
@@ -200,6 +247,7 @@ ChildExit RunChild(const CommandParts& parts, const ChildOutputs& outputs, bool 
     child.Close();
     if (started) {
         CloseHandle(process.hThread);
+        PumpUntilEnd(pumps, process.hProcess);
         WaitForSingleObject(process.hProcess, INFINITE);
         DWORD code = 0;
         GetExitCodeProcess(process.hProcess, &code);
@@ -208,9 +256,7 @@ ChildExit RunChild(const CommandParts& parts, const ChildOutputs& outputs, bool 
         exit.status = static_cast<int>(code);
     } else {
         exit.failure = ErrorText(startError);
-    }
-    for (std::thread& pump : pumps) {
-        pump.join();
+        PumpUntilEnd(pumps, nullptr);
     }
     return exit;
 }

@@ -1,6 +1,8 @@
 // A small child program for the runner tests: it acts out its arguments in order, writing to
 // its standard output and error, showing its arguments or directory, and ending as told.
 //   out=TEXT  err=TEXT  pwd  env=NAME  sleep=MS  signal=N  exit=N  show (prints the rest)
+//   spawn=ACTION (starts a copy of itself doing ACTION in the background, keeping its handles,
+//   and prints "spawned=" and its process id where the system gives one)
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -9,6 +11,32 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Starts this program again with the single argument action and does not wait for it.
+long Spawn(const char* self, const std::string& action)
+{
+#ifdef _WIN32
+    _spawnl(_P_NOWAIT, self, self, action.c_str(), nullptr);
+    return 0;
+#else
+    pid_t pid = fork();
+    if (pid == 0) {
+        execl(self, self, action.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+#endif
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,6 +63,9 @@ int main(int argc, char** argv)
             std::raise(std::atoi(value.c_str()));
         } else if (arg.rfind("exit=", 0) == 0) {
             return std::atoi(value.c_str());
+        } else if (arg.rfind("spawn=", 0) == 0) {
+            std::printf("spawned=%ld\n", Spawn(argv[0], value));
+            std::fflush(stdout);
         } else if (arg == "show") {
             for (int j = i + 1; j < argc; ++j) {
                 std::printf("[%s]", argv[j]);

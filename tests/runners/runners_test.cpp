@@ -3,9 +3,14 @@
 #include "tests/runners/runner_fixture.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 namespace kov::runners::test {
 
@@ -305,6 +310,27 @@ TEST_P(BothRunners, NamesAreFoundIgnoringCase)
     ASSERT_FALSE(shown.empty());
     shown.pop_back();
     EXPECT_TRUE(std::filesystem::equivalent(shown, dir_ / "Sub")) << shown;
+}
+
+// A child that leaves a process behind which still holds its output ends the command: the
+// runner does not wait for that process.
+TEST_P(BothRunners, BackgroundGrandchildDoesNotHoldTheRunner)
+{
+    WriteCommands("cmd.txt",
+                  {"/C=" + Child("spawn=sleep=20000 out=parent-done"), "/O=out.txt", "/E=out.txt"});
+    std::unique_ptr<Process> process = Start(runner(), {"cmd.txt", "result.txt"});
+    std::optional<int> code = process->Wait(10000);
+    std::string out = Read("out.txt").value_or("");
+#ifndef _WIN32
+    long grandchild = std::atol(out.c_str() + out.find('=') + 1);
+    if (grandchild > 0) {
+        ::kill(static_cast<pid_t>(grandchild), SIGKILL);
+    }
+#endif
+    ASSERT_TRUE(code.has_value()) << "the runner waited for the background process";
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(Read("result.txt"), "/RETURN_CODE=0\n");
+    EXPECT_NE(out.find("parent-done\n"), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Runners, BothRunners, ::testing::Values(Runner::Shuttle, Runner::Ferry),
