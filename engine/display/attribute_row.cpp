@@ -39,10 +39,10 @@ void BuildRow(int windowNumber, text::LineNumber n, RowImage& row)
     const std::uint8_t flags = exists ? text::LineFlags(n, windowNumber) : 0;
     const std::uint8_t lineAttribute = exists ? text::LineAttribute(n, windowNumber) : 0;
 
-    std::uint8_t base = SlotAttribute(w, kSlotNormal);
+    // The gutter takes the line attribute, or slot 18 on a changed line; the text takes the
+    // line attribute, then the changed, page-break and cursor-line slots in rising priority.
+    std::uint8_t base = lineAttribute != 0 ? lineAttribute : SlotAttribute(w, kSlotNormal);
     std::uint8_t gutter = base;
-    if (lineAttribute != 0)
-        base = gutter = lineAttribute;
     if (flags & text::kLineChanged) {
         if (SlotEnabled(w, kSlotChanged))
             base = SlotAttribute(w, kSlotChanged);
@@ -57,8 +57,6 @@ void BuildRow(int windowNumber, text::LineNumber n, RowImage& row)
             base = SlotAttribute(w, kSlotCursorLine);
         w.lastPaintedLine = n;
     }
-    if (!SlotEnabled(w, kSlotChangedGutter) || !(flags & text::kLineChanged))
-        gutter = row.cursorLine && SlotEnabled(w, kSlotCursorLine) ? base : gutter;
     row.eof = b.eofInMemory && n.value == b.lineCount + 1;
     if (row.eof) {
         line.clear();
@@ -100,7 +98,7 @@ void BuildRow(int windowNumber, text::LineNumber n, RowImage& row)
     // The marked block.
     const text::BlockFields& block = b.block;
     if (block.status != 0 && n >= block.line1 && n <= block.line2) {
-        const bool stream = block.status == 3;
+        const bool stream = block.status == kStreamBlock;
         const int c1 = !stream || n == block.line1 ? block.column1 : 1;
         const int c2 = !stream || n == block.line2 ? block.column2 : kMaxColumn;
         if (c2 >= c1) {

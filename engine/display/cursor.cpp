@@ -12,6 +12,7 @@
 #include "engine/text/window_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <string>
 

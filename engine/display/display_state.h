@@ -27,6 +27,11 @@ std::uint8_t GetDisplaySetting(DisplaySetting s);
 bool DisplaySettingOn(DisplaySetting s);
 void SetDisplaySetting(DisplaySetting s, std::uint8_t value);
 
+// Block kinds (BLOCK_STAT, @LAST_BLOCK_TYPE).
+inline constexpr int kLineBlock = 1;
+inline constexpr int kColumnarBlock = 2;
+inline constexpr int kStreamBlock = 3;
+
 // The range of the last search result that the painter shows in slot 2 (columns inclusive).
 struct FoundText
 {
@@ -53,8 +58,6 @@ public:
     // After a cursor move: the block follows the cursor while marking, else it is switched off
     // unless blocks are persistent.
     virtual void FollowCursor() {}
-    // Reads the rest of the current buffer's file into memory.
-    virtual void ReadWholeFile() {}
 };
 
 // Engine-wide display state.
@@ -72,7 +75,6 @@ struct DisplayState
     std::uint8_t insCursor = 0;           // INS_CURSOR
     std::uint8_t ovrCursor = 3;           // OVR_CURSOR
     int borderSize = 1;                   // the system's border width in pixels
-    bool scrolling = false;               // a window is being scrolled
     FoundText found;
 };
 

@@ -3,6 +3,8 @@
 // double click, right click), driven by a sequence of events.
 #pragma once
 
+#include "engine/display/display_state.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -15,11 +17,6 @@ inline constexpr int kKeepColumn = 8;
 inline constexpr int kLeftButton = 1;
 inline constexpr int kRightButton = 2;
 inline constexpr int kShiftKey = 4;
-
-// Block kinds (BLOCK_STAT, @LAST_BLOCK_TYPE).
-inline constexpr int kLineBlock = 1;
-inline constexpr int kColumnarBlock = 2;
-inline constexpr int kStreamBlock = 3;
 
 // Mouse cursor shapes during a gesture; the marking shapes are resources 3001..3003.
 enum class MouseCursor : std::uint16_t {

@@ -107,7 +107,7 @@ void PaintRows(int window, platform::Surface* surface, int first, int last, bool
     }
     w.paintSerial = ++Display().paintCounter;
     ForgetPreviousPaint();
-    if (w.cursorLine.value <= 0 && !Display().scrolling)
+    if (w.cursorLine.value <= 0)
         w.cursorLine = text::LineNumber(1);
     const bool rowMoved = CheckCursorRow(w);
     const bool offsetMoved = CheckHorizontalOffset(w);

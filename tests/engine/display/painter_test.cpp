@@ -72,7 +72,7 @@ TEST_F(PainterTest, BaseSlotsFollowLineStateInOrder)
         int gutterSlot;
     };
     const Case cases[] = {
-        {1, "00000", 0}, {2, "4444444", 18}, {3, "333", 0}, {4, "666666", 6}, {5, "kkkk", 20},
+        {1, "00000", 0}, {2, "4444444", 18}, {3, "333", 0}, {4, "666666", 0}, {5, "kkkk", 20},
     };
     for (const Case& c : cases) {
         Paint(c.line, c.line);

@@ -50,6 +50,60 @@ TEST_F(UpdateCycleTest, RedrawRepaintsEveryWindowOfASharedBuffer)
     EXPECT_EQ(W(first).repaintAll, 1);
 }
 
+TEST_F(UpdateCycleTest, BlockRowsAndOtherViewsOfTheBuffer)
+{
+    const int first = OpenWindow(20, 5);
+    FillNumbered(first, 10);
+    const int second = OpenWindow(20, 5);
+    ASSERT_TRUE(text::LinkWindow(first));
+    W(second).cursorLine = LineNumber(3);
+    W(second).cursorRow = 3;
+    UpdateAllViews(UpdateKind::Full);
+    text::BlockFields& block = W(second).buffer->block;
+    block.status = kLineBlock;
+    block.line1 = LineNumber(2);
+    block.line2 = LineNumber(4);
+    block.column1 = 1;
+    block.column2 = 2048;
+    View(first).Clear();
+    View(second).Clear();
+    // A first row of 256 or more paints the block's rows; each line is posted to the other view.
+    PaintRows(second, nullptr, kBlockRows, 0, true);
+    EXPECT_EQ(PaintedRows(second), 3);
+    EXPECT_EQ(RowText(second, 2), "line 2");
+    const auto posted = View(first).Calls(WindowCall::Kind::Post);
+    ASSERT_EQ(posted.size(), 3u);
+    EXPECT_EQ(posted[0].a, int(kViewLineMessage));
+    EXPECT_EQ(posted[0].b, 2);
+    EXPECT_EQ(posted[2].b, 4);
+    // Views in another link group are not told.
+    W(first).linkGroup = 4;
+    View(first).Clear();
+    NotifyOtherViews(second, LineNumber(2));
+    EXPECT_TRUE(View(first).Calls(WindowCall::Kind::Post).empty());
+}
+
+TEST_F(UpdateCycleTest, WindowColourTableOverridesTheGlobalOne)
+{
+    const int n = OpenWindow(20, 3);
+    Fill(n, {"abc"});
+    UpdateAllViews(UpdateKind::Full);
+    W(n).colours = std::make_shared<std::array<std::uint8_t, text::kColourTableBytes>>();
+    for (int slot = 0; slot < kSlotCount; ++slot)
+        WriteSlot(*W(n).colours, slot, {0x112233, 0x445566, -1});
+    WriteSlot(*W(n).colours, kSlotNormal, {0x010203, 0x040506, 1});
+    View(n).Clear();
+    PaintAllRows(n);
+    const auto texts = TextsOnRow(n, 1);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].foreground, 0x010203u);
+    EXPECT_EQ(texts[0].background, 0x040506u);
+    EXPECT_EQ(texts[0].style, platform::FontStyle::Bold);
+    // The EOF slot is disabled in this window's table: the row after the text stays blank.
+    EXPECT_TRUE(TextsOnRow(n, 2).empty());
+    EXPECT_EQ(ReadSlot(*W(n).colours, kSlotNormal).flags, 1);
+}
+
 TEST_F(UpdateCycleTest, NewScreenRepaintsAllWindowsNowOrAtTheNextCycle)
 {
     const int a = OpenWindow(20, 3);
