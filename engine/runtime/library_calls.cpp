@@ -112,6 +112,10 @@ void OpCallImport(Run& run)
     if (rt.stop) {
         return;
     }
+    if (!rt.libraryCallsEnabled) {
+        Fail(run, 50);
+        return;
+    }
     void* address = rt.libraries->Cached(cached);
     if (address == nullptr) {
         const int number = rt.libraries->Register(library);

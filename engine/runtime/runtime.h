@@ -94,6 +94,8 @@ public:
     Run* current = nullptr;
 
     LibraryCalls* libraries = nullptr;
+    // Library calls may be switched off (the interpreter fuzzer does): they then fail with 50.
+    bool libraryCallsEnabled = true;
 
     EngineValues& values;
 
