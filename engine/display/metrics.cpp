@@ -43,8 +43,9 @@ bool ComputeMetrics(text::WindowRecord& window, platform::Surface* surface)
     window.windowY = std::int16_t(place.top);
     window.clientRect = {std::int16_t(client.left), std::int16_t(client.top),
                          std::int16_t(client.right), std::int16_t(client.bottom)};
-    window.clientWidth = std::int16_t(std::max(0, client.Width()));
-    window.clientHeight = std::int16_t(std::max(0, client.Height()));
+    // The record keeps 16-bit sizes; larger windows are painted as far as those reach.
+    window.clientWidth = std::int16_t(std::clamp(client.Width(), 0, 0x7FFF));
+    window.clientHeight = std::int16_t(std::clamp(client.Height(), 0, 0x7FFF));
     window.charWidth = std::int16_t(std::max(1, cell.width));
     window.charHeight = std::int16_t(std::max(1, cell.height) +
                                      (DisplaySettingOn(DisplaySetting::CL_FOCUS_RECT) ? 1 : 0));

@@ -292,7 +292,22 @@ TEST_F(PainterTest, MissingSurfaceWarnsAndDrawsNothing)
 
 TEST_F(PainterTest, LongLinesAndOffsetsNear2048StayInsideTheWindow)
 {
-    Fill(window, {std::string(2048, 'x') + "", "short"});
+    // A highlighted line of 2048 characters: keywords, an open string and a comment to the end.
+    std::string longLine;
+    while (longLine.size() < 2000)
+        longLine += "int x1 ";
+    longLine.resize(2000, ' ');
+    longLine += "\"open /* x";
+    longLine.resize(2048, 'x');
+    Fill(window, {longLine, "short"});
+    HighlightDefinition d;
+    d.keywords[0] = " INT ";
+    d.triggers = "\"/";
+    d.delimiters = "\"";
+    d.blockComments[0] = {"/*", "*/", kApplySlot};
+    d.keywordColour = d.stringColour = d.numberColour = kApplySlot;
+    DefineHighlighting("LONG", d);
+    W(window).buffer->highlight.keywords = "LONG";
     text::WindowRecord& w = W(window);
     w.leftOffset = 2040;
     w.cursorColumn = text::Column(2048);
@@ -300,7 +315,8 @@ TEST_F(PainterTest, LongLinesAndOffsetsNear2048StayInsideTheWindow)
     PaintRows(window, nullptr, 1, 10, false);
     // The offset is pulled back so that offset + visible columns stays within 2048.
     EXPECT_EQ(w.leftOffset, 2048 - w.visibleColumns);
-    EXPECT_EQ(RowText(window, 1), std::string(std::size_t(w.visibleColumns), 'x'));
+    EXPECT_EQ(RowText(window, 1), longLine.substr(std::size_t(w.leftOffset)));
+    EXPECT_EQ(RowSlots(window, 1), std::string(std::size_t(w.visibleColumns), 'f'));
     const platform::PixelRect bounds = View(window).surface.Bounds();
     EXPECT_GE(bounds.left, 0);
     EXPECT_GE(bounds.top, 0);
@@ -312,17 +328,19 @@ TEST_F(PainterTest, LongLinesAndOffsetsNear2048StayInsideTheWindow)
 TEST_F(PainterTest, ZeroSizedWindowDrawsNothingOutsideIt)
 {
     Fill(window, {"some text", "more"});
-    for (const auto& size : {std::pair{0, 0}, std::pair{5, 100}, std::pair{100, 3}}) {
+    for (const auto& size :
+         {std::pair{0, 0}, std::pair{5, 100}, std::pair{100, 3}, std::pair{30000, 30000}, std::pair{70000, 90000}}) {
         Resize(window, size.first, size.second);
         View(window).Clear();
         PaintRows(window, nullptr, 1, 255, false);
         PaintLine(window, nullptr, LineNumber(1), ScreenRow(1));
         const platform::PixelRect bounds = View(window).surface.Bounds();
         if (!View(window).surface.calls.empty()) {
-            EXPECT_LE(bounds.right, std::max(size.first, 0));
+            EXPECT_LE(bounds.right, std::min(size.first, 0x7FFF));
             EXPECT_GE(bounds.left, 0);
         }
         EXPECT_GE(W(window).cursorRow, 1);
+        EXPECT_LE(W(window).visibleRows, 254);
     }
 }
 
