@@ -171,6 +171,26 @@ bool Matcher::MayStartAt(int col)
     return (*program_.firstChars)[static_cast<unsigned char>(c)];
 }
 
+int Matcher::NextStart(int col)
+{
+    if (!program_.firstChars) {
+        return col;
+    }
+    const std::string& text = Line();
+    const int length = static_cast<int>(text.size());
+    const std::bitset<256>& first = *program_.firstChars;
+    for (; col <= length; ++col) {
+        char c = text[static_cast<std::size_t>(col - 1)];
+        if (program_.ignoreCase) {
+            c = FoldCase(c);
+        }
+        if (first[static_cast<unsigned char>(c)]) {
+            return col;
+        }
+    }
+    return col == length + 1 && MayStartAt(col) ? col : 0;
+}
+
 bool Matcher::MatchAt(int col, MatchResult& result)
 {
     if (lineCount_ == 0 || col < 1 || col > static_cast<int>(Line().size()) + 1) {

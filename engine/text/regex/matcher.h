@@ -57,6 +57,8 @@ public:
     // False when no match can start at col, judged by its first character alone. In records
     // the end of a record is not tried when a next record exists: its column 1 stands for it.
     bool MayStartAt(int col);
+    // The first column at or after col (at most length + 1) where MayStartAt holds, or 0.
+    int NextStart(int col);
     // True when the pattern can only match at column 1.
     bool AnchoredAtLineStart() const { return anchored_; }
     // True when an attempt since SetLine was cut short by the bounds above.

@@ -112,8 +112,8 @@ int SearchLineForward(Matcher& matcher, int col, MatchResult& result)
     if (matcher.AnchoredAtLineStart()) {
         return col == 1 && matcher.MatchAt(1, result) ? 1 : 0;
     }
-    for (int c = col; c <= end; ++c) {
-        if (matcher.MayStartAt(c) && matcher.MatchAt(c, result)) {
+    for (int c = matcher.NextStart(col); c > 0 && c <= end; c = matcher.NextStart(c + 1)) {
+        if (matcher.MatchAt(c, result)) {
             return c;
         }
     }
