@@ -14,8 +14,10 @@ namespace kov::text {
 inline constexpr std::string_view kFormatMarker = "@KO.FORMAT";
 // Lines LOAD_FILE reads at once.
 inline constexpr std::int32_t kLoadLinesNow = 200;
-// Size of a pool entry's buffered file block.
-inline constexpr std::uint16_t kPoolFileBytes = 2000;
+// Size of a pool entry's buffered file block. Reading a file in 2000-byte pieces, as once
+// fitted the memory of the day, costs a system call every 30 lines; 64000 bytes do the same
+// work in thirty times fewer calls.
+inline constexpr std::uint16_t kPoolFileBytes = 64000;
 
 // Makes the current buffer show the named file, reading linesNow lines at once (0: none until
 // needed). keepUndo keeps the buffer's undo records and fields other than its text. False with

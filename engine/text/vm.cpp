@@ -56,6 +56,7 @@ struct Store
     PageFrame* tail = nullptr;
     int frames = 0;
     int dynamicFrames = 0;
+    int emptyFrames = 0; // frames holding no page
     bool framesAreDynamic = false;
     std::uint64_t startFree = 0;
     std::uint64_t taken = 0;
@@ -98,6 +99,7 @@ PageFrame* NewFrame()
     f->dynamic = store.framesAreDynamic ? 1 : 0;
     LinkAtHead(f);
     ++store.frames;
+    ++store.emptyFrames;
     if (f->dynamic)
         ++store.dynamicFrames;
     store.taken += kFrameBytes;
@@ -108,6 +110,8 @@ void DeleteFrame(PageFrame* f)
 {
     Unlink(f);
     --store.frames;
+    if (f->page == 0)
+        --store.emptyFrames;
     if (f->dynamic)
         --store.dynamicFrames;
     store.taken -= kFrameBytes;
@@ -177,6 +181,7 @@ bool Evict(PageFrame* f)
     store.holder[f->page] = nullptr;
     f->page = 0;
     f->dirty = 0;
+    ++store.emptyFrames;
     return true;
 }
 
@@ -188,6 +193,7 @@ bool ReadInto(PageFrame* f, int page)
         return false;
     e.state = kResident;
     f->page = static_cast<std::uint16_t>(page);
+    --store.emptyFrames;
     f->origin = kOriginSwap;
     f->dirty = 0;
     f->largestFree = PageHeapLargestFree(f->memory.get());
@@ -224,10 +230,11 @@ void ReleasePage(PageFrame* f)
     if (page == store.highWater)
         --store.highWater;
     store.holder[page] = nullptr;
+    f->page = 0;
+    ++store.emptyFrames;
     if (f->dynamic) {
         DeleteFrame(f);
     } else {
-        f->page = 0;
         f->dirty = 0;
         f->origin = kOriginNew;
         PageHeapInit(f->memory.get());
@@ -235,16 +242,27 @@ void ReleasePage(PageFrame* f)
     }
 }
 
-// Finds a frame for a new block (steps 1 to 4 of placing a block); null when the frame that
-// had to be emptied could not be written out.
+// The frames looked at, from the head of the list, for room for a new block. The list once
+// held a dozen frames; on a machine with gigabytes it holds thousands, and walking all of them
+// for every block made loading a large file quadratic. Pages that get room back by a free move
+// to the head (see VmFree), so their room is still found.
+constexpr int kFrameSearch = 64;
+
+// Finds a frame for a new block; null when the frame that had to be emptied could not be
+// written out.
 PageFrame* FrameForAlloc(std::uint32_t size, std::uint8_t tag)
 {
-    for (PageFrame* f = store.head; f; f = f->next)
+    int looked = 0;
+    for (PageFrame* f = store.head; f && looked < kFrameSearch; f = f->next, ++looked)
         if (f->page != 0 && store.pages[f->page].tag == tag && f->largestFree >= size)
             return f;
 
+    // The walk for an empty frame leaves out the tail, so an empty tail alone is no reason to
+    // walk.
     PageFrame* f = nullptr;
-    for (PageFrame* g = store.head; g && g != store.tail; g = g->next)
+    const int emptyTail = store.tail && store.tail->page == 0 ? 1 : 0;
+    for (PageFrame* g = store.emptyFrames > emptyTail ? store.head : nullptr;
+         g && g != store.tail; g = g->next)
         if (g->page == 0) {
             f = g;
             break;
@@ -284,6 +302,7 @@ PageFrame* FrameForAlloc(std::uint32_t size, std::uint8_t tag)
     e = PageEntry{kResident, 0, kPageUsable, tag};
     PageHeapInit(f->memory.get());
     f->page = static_cast<std::uint16_t>(page);
+    --store.emptyFrames;
     f->origin = kOriginNew;
     f->dirty = 1;
     f->largestFree = kPageUsable;
@@ -348,6 +367,7 @@ void VmShutdown()
     store.slotPage.clear();
     store.frames = 0;
     store.dynamicFrames = 0;
+    store.emptyFrames = 0;
     store.highWater = 0;
     store.initialised = false;
 }
@@ -385,10 +405,15 @@ void VmFree(VmHandle& handle)
     PageHeapRelease(f->memory.get(), handle.offset, handle.size);
     MarkDirty(f);
     f->largestFree = PageHeapLargestFree(f->memory.get());
-    if (f->largestFree + 8 == kPageSize && f->lockCount == 0)
+    if (f->largestFree + 8 == kPageSize && f->lockCount == 0) {
         ReleasePage(f);
-    else
+    } else {
         store.pages[f->page].largestFree = f->largestFree;
+        if (f->lockCount == 0 && f != store.head) {
+            Unlink(f);
+            LinkAtHead(f);
+        }
+    }
     VmClearHandle(handle);
 }
 
