@@ -102,21 +102,29 @@ enum class GoResult
     Stuck
 };
 
+// How many looks in a row may find the go file undeletable (its writer may still hold it
+// open) before the runner gives up.
+constexpr int kGoDeleteAttempts = 20;
+
 // Waits until the go file can be opened for reading, then deletes it.
 GoResult WaitForGoFile(const RunnerState& state)
 {
     StartKeyboardWatch();
     GoResult result = GoResult::Go;
+    int failedDeletes = 0;
     for (;;) {
         std::string goName = ResolveExistingPath(state.goName);
         if (std::FILE* go = std::fopen(goName.c_str(), "rb")) {
             std::fclose(go);
+            if (std::remove(goName.c_str()) == 0) {
+                break;
+            }
             // A go file that stays would start every following command on its own.
-            if (std::remove(goName.c_str()) != 0) {
+            if (++failedDeletes == kGoDeleteAttempts) {
                 Complain(state, "cannot delete the go file " + state.goName);
                 result = GoResult::Stuck;
+                break;
             }
-            break;
         }
         if (WaitForAbort(state.traits.goPollMilliseconds)) {
             result = GoResult::Aborted;
@@ -148,9 +156,6 @@ ChildExit RunCommand(RunnerState& state, const ChildOutputs& outputs)
     CommandParts parts = SplitCommand(command);
     Limit(parts.program, state.traits.programMax);
     Limit(parts.parameters, state.traits.parametersMax);
-    if (!parts.program.empty()) {
-        parts.program = ResolveExistingPath(parts.program);
-    }
 
     ChildExit exit;
     if (!settings.workDir.empty()) {
@@ -160,6 +165,10 @@ ChildExit RunCommand(RunnerState& state, const ChildOutputs& outputs)
             exit.failure = "cannot change to the directory " + settings.workDir + ": " + failure;
             return exit;
         }
+    }
+    // A relative program name is looked up in the command's working directory.
+    if (!parts.program.empty()) {
+        parts.program = ResolveExistingPath(parts.program);
     }
     bool echo = state.traits.hasConsoleModeKey && settings.consoleMode != '0' &&
                 settings.consoleMode != '1';

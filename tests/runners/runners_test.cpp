@@ -3,6 +3,7 @@
 #include "tests/runners/runner_fixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -302,7 +303,18 @@ TEST_P(BothRunners, NamesAreFoundIgnoringCase)
     EXPECT_EQ(names, (std::vector<std::string>{"Cmd.txt", "Sub", "out.txt", "result.txt",
                                                "runner.err", "runner.out"}));
 
-    WriteCommands("Cmd.txt", {"/C=" + Child("pwd"), "/O=out.txt", "/W=SUB"});
+    // A relative program name is looked up in the working directory.
+#ifdef _WIN32
+    const std::string kid = "Kid.exe";
+#else
+    const std::string kid = "Kid";
+#endif
+    std::filesystem::copy_file(ChildPath(), dir_ / "Sub" / kid);
+    std::string upperKid = kid;
+    for (char& c : upperKid) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    WriteCommands("Cmd.txt", {"/C=" + upperKid + " pwd", "/O=out.txt", "/W=SUB"});
     std::unique_ptr<Process> process = Start(runner(), {"CMD.TXT", "result.txt", "GO"});
     EXPECT_EQ(Go("go", "result.txt"), "/RETURN_CODE=0\n");
     EXPECT_EQ(Finish(*process).exitCode, 0);
