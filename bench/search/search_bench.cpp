@@ -99,6 +99,8 @@ int main(int argc, char** argv)
     PatternOptions pattern;
     pattern.dialect = Dialect::U;
     pattern.ignoreCase = false;
+    PatternOptions patternFold = pattern;
+    patternFold.ignoreCase = true;
 
     struct Row
     {
@@ -111,6 +113,8 @@ int main(int argc, char** argv)
         {"plain, absent word, ignoring case", "qwertyuiop", plainFold, "-F -i qwertyuiop"},
         {"pattern s[a-z]*ch [0-9]+x", "s[a-z]*ch [0-9]+x", pattern, "-E 's[a-z]*ch [0-9]+x'"},
         {"pattern ^while.*buffer.*qq", "^while.*buffer.*qq", pattern, "'^while.*buffer.*qq'"},
+        {"pattern s[a-z]*ch [0-9]+x, ignoring case", "s[a-z]*ch [0-9]+x", patternFold,
+         "-i -E 's[a-z]*ch [0-9]+x'"},
     };
     std::printf("%d lines, %.1f MB\n", count,
                 static_cast<double>(std::filesystem::file_size(file)) / 1e6);
