@@ -158,6 +158,10 @@ ChildExit RunCommand(RunnerState& state, const ChildOutputs& outputs)
     Limit(parts.parameters, state.traits.parametersMax);
 
     ChildExit exit;
+    if (parts.program.empty()) {
+        exit.failure = "the command names no program";
+        return exit;
+    }
     if (!settings.workDir.empty()) {
         std::string failure;
         // The command never runs somewhere else than where it was meant to.
@@ -167,9 +171,7 @@ ChildExit RunCommand(RunnerState& state, const ChildOutputs& outputs)
         }
     }
     // A relative program name is looked up in the command's working directory.
-    if (!parts.program.empty()) {
-        parts.program = ResolveExistingPath(parts.program);
-    }
+    parts.program = ResolveExistingPath(parts.program);
     bool echo = state.traits.hasConsoleModeKey && settings.consoleMode != '0' &&
                 settings.consoleMode != '1';
     exit = RunChild(parts, outputs, echo);

@@ -366,8 +366,9 @@ TEST_F(RunnerFixture, FerryRewritesComspec)
 
     SetEnvironment("COMSPEC", "");
     WriteCommands("cmd.txt", {"/C=%COMSPEC out=x"});
-    RunToEnd(Runner::Ferry, {"cmd.txt", "result.txt"});
+    Ended unset = RunToEnd(Runner::Ferry, {"cmd.txt", "result.txt"});
     EXPECT_EQ(Read("result.txt"), "/RETURN_CODE=-1\n") << "no COMSPEC, no program";
+    EXPECT_NE(unset.err.find("the command names no program"), std::string::npos) << unset.err;
     SetEnvironment("COMSPEC", original);
 }
 
