@@ -45,6 +45,7 @@ void ScheduleFullRepaint(text::WindowRecord& w)
     w.repaintLevel = std::max<std::uint16_t>(w.repaintLevel, 2);
 }
 
+// Paints screen row `row` (1..visible rows + 1) of the current window with the line it shows.
 void PaintRow(text::WindowRecord& w, int row)
 {
     if (row >= 1 && row <= w.visibleRows + 1)

@@ -33,6 +33,7 @@ inline constexpr int kColumnarBlock = 2;
 inline constexpr int kStreamBlock = 3;
 
 // The range of the last search result that the painter shows in slot 2 (columns inclusive).
+// FIXME: the search fills this from its last-match record once search and display are joined.
 struct FoundText
 {
     std::int32_t bufferId = 0; // 0: nothing is shown
@@ -44,6 +45,7 @@ struct FoundText
 
 // What the cursor and mouse code asks of the other parts of the engine. The default does
 // nothing, so that the display runs before those parts exist.
+// FIXME: undo, word wrap, blocks and event macros install the real hooks when they exist.
 class DisplayHooks
 {
 public:

@@ -48,6 +48,8 @@ ColourSlot ColoursOf(const text::WindowRecord& w, std::uint8_t attribute)
     return slot.Enabled() ? slot : SlotOf(w, kSlotNormal);
 }
 
+// Draws one run in its slot's colours and font; bold without a bold font is drawn twice, the
+// second time one pixel to the right over a transparent background.
 void DrawRun(platform::Surface& s, const text::WindowRecord& w, int x, int y,
              std::string_view text, std::uint8_t attribute)
 {
