@@ -53,8 +53,7 @@ public:
     std::int32_t Ticks() override
     {
         using namespace std::chrono;
-        const auto ms =
-            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+        const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
         return static_cast<std::int32_t>(ms / 55);
     }
 };

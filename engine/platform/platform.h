@@ -27,10 +27,25 @@ const Services& Current();
 void Install(const Services& services);
 
 // Shortcuts for the core.
-inline MessageService& Messages() { return *Current().messages; }
-inline DisplayNotify& Display() { return *Current().display; }
-inline BreakKey& Break() { return *Current().breakKey; }
-inline TickSource& Ticks() { return *Current().ticks; }
-inline MemoryStatus& Memory() { return *Current().memory; }
+inline MessageService& Messages()
+{
+    return *Current().messages;
+}
+inline DisplayNotify& Display()
+{
+    return *Current().display;
+}
+inline BreakKey& Break()
+{
+    return *Current().breakKey;
+}
+inline TickSource& Ticks()
+{
+    return *Current().ticks;
+}
+inline MemoryStatus& Memory()
+{
+    return *Current().memory;
+}
 
 } // namespace kov::platform

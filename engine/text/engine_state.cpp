@@ -12,11 +12,16 @@ struct SettingDefault
 
 // Start values of the settings the text store reads; all others start at 0 here.
 constexpr SettingDefault kSettingDefaults[] = {
-    {Setting::BACKUPS, 1},          {Setting::TAB_EXPAND, 1},
-    {Setting::TRUNCATE_SPACES, 1},  {Setting::REFRESH, 0},
-    {Setting::UNDO_STAT, 1},        {Setting::CTRL_Z, 0},
-    {Setting::EOF_CR, 0},           {Setting::FILE_LOCKING, 0},
-    {Setting::KEYWORD_HIGHLIGHTING, 1}, {Setting::SAVE_RESETS_CHANGED, 0},
+    {Setting::BACKUPS, 1},
+    {Setting::TAB_EXPAND, 1},
+    {Setting::TRUNCATE_SPACES, 1},
+    {Setting::REFRESH, 0},
+    {Setting::UNDO_STAT, 1},
+    {Setting::CTRL_Z, 0},
+    {Setting::EOF_CR, 0},
+    {Setting::FILE_LOCKING, 0},
+    {Setting::KEYWORD_HIGHLIGHTING, 1},
+    {Setting::SAVE_RESETS_CHANGED, 0},
 };
 
 EngineState MakeDefault()

@@ -11,7 +11,8 @@ namespace kov::text {
 
 // Setting numbers (1..134) of the settings the text store honours, with their start values in
 // kSettingDefaults below.
-enum class Setting : std::uint8_t {
+enum class Setting : std::uint8_t
+{
     BACKUPS = 33,
     TAB_EXPAND = 40,
     TRUNCATE_SPACES = 41,

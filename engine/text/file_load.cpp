@@ -179,7 +179,8 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
     WindowRecord& w = *Window(window);
     BufferRecord& b = *w.buffer;
     const std::int32_t oldCount = b.lineCount;
-    int error = BfSeekRead(f, kSeekBegin, continuing ? static_cast<std::int32_t>(b.sourcePosition) : 0);
+    int error =
+        BfSeekRead(f, kSeekBegin, continuing ? static_cast<std::int32_t>(b.sourcePosition) : 0);
     if (error != 0)
         return error;
     VmHandle previous = continuing ? b.lastLine : VmHandle{};

@@ -109,8 +109,7 @@ int WriteBuffer(BufferRecord& b, BufferedFile& out, BufferedFile* source, std::i
 
 // Makes the backup of target as BACKUPS asks. movedTo receives the backup's name when the
 // original was moved there (rather than copied). 0, or the error that stopped it.
-int MakeBackup(BufferRecord& b, const std::string& target, CopyBuffer& buffer,
-               std::string& movedTo)
+int MakeBackup(BufferRecord& b, const std::string& target, CopyBuffer& buffer, std::string& movedTo)
 {
     const std::uint8_t mode = GetSetting(Setting::BACKUPS);
     const int kind = mode & 0x0F;

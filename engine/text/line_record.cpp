@@ -12,8 +12,7 @@ class Locked
 public:
     explicit Locked(const VmHandle& h)
         : handle_(h), header_(static_cast<const LineRecordHeader*>(VmLock(h)))
-    {
-    }
+    {}
     ~Locked()
     {
         if (header_)

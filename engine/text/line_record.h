@@ -11,9 +11,9 @@
 namespace kov::text {
 
 // Line flag bits.
-inline constexpr std::uint8_t kLineChanged = 0x01;        // changed since loaded or saved
-inline constexpr std::uint8_t kLineInComment1 = 0x10;     // ends inside a comment of kind 1
-inline constexpr std::uint8_t kLineInComment2 = 0x20;     // ends inside a comment of kind 2
+inline constexpr std::uint8_t kLineChanged = 0x01;    // changed since loaded or saved
+inline constexpr std::uint8_t kLineInComment1 = 0x10; // ends inside a comment of kind 1
+inline constexpr std::uint8_t kLineInComment2 = 0x20; // ends inside a comment of kind 2
 inline constexpr std::uint8_t kLineCommentBits = 0x30;
 
 // The fixed part of a line record, followed directly by the characters in stored form (tabs
@@ -34,7 +34,8 @@ struct LineRecordHeader
     }
 };
 static_assert(sizeof(LineRecordHeader) == 18);
-static_assert(offsetof(LineRecordHeader, previous) == 2 && offsetof(LineRecordHeader, length) == 14);
+static_assert(offsetof(LineRecordHeader, previous) == 2 &&
+              offsetof(LineRecordHeader, length) == 14);
 
 inline constexpr std::uint32_t kLineHeaderBytes = sizeof(LineRecordHeader);
 

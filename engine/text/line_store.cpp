@@ -480,14 +480,12 @@ void BufferEraseNoReset(int window)
 }
 
 namespace {
-template <typename F>
-void WithLine(LineNumber line, int window, bool write, F&& f)
+template <typename F> void WithLine(LineNumber line, int window, bool write, F&& f)
 {
     const FoundLine found = FindLine(line, window);
     if (VmIsNil(found.handle) || found.number != line)
         return;
-    void* p = write ? VmLockForWrite(found.handle)
-                    : const_cast<void*>(VmLock(found.handle));
+    void* p = write ? VmLockForWrite(found.handle) : const_cast<void*>(VmLock(found.handle));
     f(*static_cast<LineRecordHeader*>(p));
     VmUnlock(found.handle);
 }

@@ -50,23 +50,20 @@ constexpr int kGroupSize = 18;
 
 constexpr int kProgressThreshold = 50;
 
-template <typename T>
-T Get(const void* block, int at)
+template <typename T> T Get(const void* block, int at)
 {
     T value;
     std::memcpy(&value, static_cast<const std::uint8_t*>(block) + at, sizeof(T));
     return value;
 }
 
-template <typename T>
-void Put(void* block, int at, T value)
+template <typename T> void Put(void* block, int at, T value)
 {
     std::memcpy(static_cast<std::uint8_t*>(block) + at, &value, sizeof(T));
 }
 
 // Reads one field of a record.
-template <typename T>
-T Field(const VmHandle& h, int at)
+template <typename T> T Field(const VmHandle& h, int at)
 {
     const void* p = VmLock(h);
     const T value = Get<T>(p, at);
@@ -74,8 +71,7 @@ T Field(const VmHandle& h, int at)
     return value;
 }
 
-template <typename T>
-void SetField(const VmHandle& h, int at, T value)
+template <typename T> void SetField(const VmHandle& h, int at, T value)
 {
     void* p = VmLockForWrite(h);
     Put<T>(p, at, value);

@@ -11,7 +11,8 @@
 namespace kov::text {
 
 // Undo item types.
-enum UndoItemType : std::uint8_t {
+enum UndoItemType : std::uint8_t
+{
     kUndoLineDeleted = 1,
     kUndoLinesInserted = 2,
     kUndoCursor = 3,

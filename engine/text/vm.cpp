@@ -16,8 +16,18 @@
 namespace kov::text {
 namespace {
 
-enum PageState : std::uint8_t { kVacant = 0, kResident = 1, kStored = 2 };
-enum Origin : std::uint8_t { kOriginNew = 0, kOriginNone = 1, kOriginSwap = 2 };
+enum PageState : std::uint8_t
+{
+    kVacant = 0,
+    kResident = 1,
+    kStored = 2
+};
+enum Origin : std::uint8_t
+{
+    kOriginNew = 0,
+    kOriginNone = 1,
+    kOriginSwap = 2
+};
 
 struct PageEntry
 {
@@ -261,8 +271,8 @@ PageFrame* FrameForAlloc(std::uint32_t size, std::uint8_t tag)
     // walk.
     PageFrame* f = nullptr;
     const int emptyTail = store.tail && store.tail->page == 0 ? 1 : 0;
-    for (PageFrame* g = store.emptyFrames > emptyTail ? store.head : nullptr;
-         g && g != store.tail; g = g->next)
+    for (PageFrame* g = store.emptyFrames > emptyTail ? store.head : nullptr; g && g != store.tail;
+         g = g->next)
         if (g->page == 0) {
             f = g;
             break;
@@ -438,8 +448,8 @@ void* VmLockForWrite(const VmHandle& handle)
 
 void VmUnlock(const VmHandle& handle)
 {
-    PageFrame* f = handle.page != 0 && handle.page <= store.pageCount ? store.holder[handle.page]
-                                                                      : nullptr;
+    PageFrame* f =
+        handle.page != 0 && handle.page <= store.pageCount ? store.holder[handle.page] : nullptr;
     if (!f)
         VmFatal(kVmUnlockNotResident);
     if (f->lockCount == 0)

@@ -4,7 +4,8 @@
 namespace kov::text {
 
 // Fatal virtual-memory error codes.
-enum VmError : int {
+enum VmError : int
+{
     kVmNoFrameForLock = 2000,
     kVmNoFrameForAlloc = 2001,
     kVmNoPageEntry = 2003,

@@ -19,7 +19,7 @@ struct WindowTable
 {
     // Entry i is window number i; entry 0 (the scratch window) always exists once initialised.
     std::array<WindowRecord*, kMaxWindows + 1> windows{};
-    std::uint8_t count = 0;          // windows 1..count are in use
+    std::uint8_t count = 0; // windows 1..count are in use
     std::uint8_t currentNumber = 0;
     WindowRecord* current = nullptr;
     BufferRecord* currentBuffer = nullptr; // always current->buffer

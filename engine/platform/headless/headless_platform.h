@@ -13,7 +13,13 @@ namespace kov::platform::headless {
 // One message the core showed.
 struct MessageRecord
 {
-    enum class Kind { Fatal, Warning, Status, Beep };
+    enum class Kind
+    {
+        Fatal,
+        Warning,
+        Status,
+        Beep
+    };
     Kind kind;
     std::string title;
     std::string text;
@@ -48,8 +54,17 @@ public:
 // One notification the display received.
 struct DisplayEvent
 {
-    enum class Kind { LineChanged, LinesChangedFrom, FullRepaint, TitleRefresh, Progress,
-                      ProgressEnd, WaitCursorOn, WaitCursorOff };
+    enum class Kind
+    {
+        LineChanged,
+        LinesChangedFrom,
+        FullRepaint,
+        TitleRefresh,
+        Progress,
+        ProgressEnd,
+        WaitCursorOn,
+        WaitCursorOff
+    };
     Kind kind;
     int window = 0;
     std::int32_t a = 0; // line, or progress done

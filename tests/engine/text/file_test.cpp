@@ -8,10 +8,10 @@
 #include "engine/text/window_table.h"
 
 #include "common/buffered_file.h"
-#include "engine/text/page_heap.h"
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "engine/text/file_paths.h"
+#include "engine/text/page_heap.h"
 #include "test_support.h"
 
 #include <memory>
@@ -82,9 +82,9 @@ TEST(DetectFileType, DecidesFromTheFirstBytes)
         {std::string("text with one \0 zero\n", 21), kFileTypeUnix},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DetectFileType(reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
-                                 c.bytes.size()),
-                  c.type)
+        EXPECT_EQ(
+            DetectFileType(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()),
+            c.type)
             << c.bytes;
 }
 
@@ -133,8 +133,8 @@ TEST_F(FileTest, LongLinesAreSplitAndNothingIsLost)
     Buf().fileType = kFileTypeUnix;
     const std::string longLine(5000, 'q');
     Load(longLine + "\nshort\n");
-    EXPECT_EQ(Lines(), (Texts{std::string(2048, 'q'), std::string(2048, 'q'),
-                              std::string(904, 'q'), "short"}));
+    EXPECT_EQ(Lines(), (Texts{std::string(2048, 'q'), std::string(2048, 'q'), std::string(904, 'q'),
+                              "short"}));
 }
 
 TEST_F(FileTest, EndOfFileCharacters)
@@ -357,8 +357,7 @@ TEST_F(FileTest, FailedSavesKeepTheOriginal)
         {"write fails midway", [] { FailFileWrite(3, kDosWriteFault, false); }, kDosWriteFault,
          false},
         {"disk full midway", [] { FailFileWrite(2, 0, true); }, kBfShortWrite, false},
-        {"rename fails", [] { FailNthSaveRename(2, kDosAccessDenied); }, kDosAccessDenied,
-         true},
+        {"rename fails", [] { FailNthSaveRename(2, kDosAccessDenied); }, kDosAccessDenied, true},
     };
     for (const auto& c : cases) {
         const std::string path = Load(original, "victim.txt");

@@ -65,7 +65,8 @@ TEST_F(BufferTest, ReplacedBlocksKeepTheListLinked)
     ASSERT_TRUE(PutLine(std::string(100, 'x'), LineNumber(1), win, false));
     ASSERT_TRUE(PutLine(std::string(200, 'y'), LineNumber(3), win, false));
     ASSERT_TRUE(PutLine(std::string(300, 'z'), LineNumber(2), win, false));
-    EXPECT_EQ(Lines(), (Texts{std::string(100, 'x'), std::string(300, 'z'), std::string(200, 'y')}));
+    EXPECT_EQ(Lines(),
+              (Texts{std::string(100, 'x'), std::string(300, 'z'), std::string(200, 'y')}));
     // Walk the links backwards from the last line.
     WorkingText text;
     VmHandle h = Buf().lastLine;
@@ -138,8 +139,8 @@ TEST_F(BufferTest, DeleteLinesAdjustsCursorMarksAndBlock)
     {
         int first, count;
         int cursorBefore, cursorAfter;
-        int block1, block2;          // block before
-        int status, after1, after2;  // block after
+        int block1, block2;         // block before
+        int status, after1, after2; // block after
     };
     const Case cases[] = {
         // The whole block is deleted: it is switched off.
@@ -157,8 +158,8 @@ TEST_F(BufferTest, DeleteLinesAdjustsCursorMarksAndBlock)
         DeleteLines(LineNumber(1), Buf().lineCount, win, false, false);
         Fill({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
         Win().cursorLine = LineNumber(c.cursorBefore);
-        Buf().block = BlockFields{1, LineNumber(c.block1), LineNumber(c.block2), 1, 1,
-                                  LineNumber(c.block1), 1, 1};
+        Buf().block = BlockFields{
+            1, LineNumber(c.block1), LineNumber(c.block2), 1, 1, LineNumber(c.block1), 1, 1};
         DeleteLines(LineNumber(c.first), c.count, win, false, false);
         const int removed = std::max(0, std::min(c.count, 10 - c.first + 1));
         EXPECT_EQ(Buf().lineCount, 10 - removed) << c.first;
@@ -256,8 +257,7 @@ TEST_F(BufferTest, ManyLinesThroughTheSwapFile)
 }
 
 class WindowTableTest : public BufferTest
-{
-};
+{};
 
 TEST_F(WindowTableTest, TheHundredAndTwentyNinthWindowFails)
 {

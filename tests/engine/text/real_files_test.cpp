@@ -24,7 +24,8 @@ bool Reversible(const std::string& bytes, int type)
         if (i == bytes.size() || bytes[i] == end) {
             if (i - start > 2048)
                 return false;
-            if (type == kFileTypeDos && i < bytes.size() && (i + 1 == bytes.size() || bytes[i + 1] != '\n'))
+            if (type == kFileTypeDos && i < bytes.size() &&
+                (i + 1 == bytes.size() || bytes[i + 1] != '\n'))
                 return false;
             if (type == kFileTypeUnix && i + 1 < bytes.size() && bytes[i + 1] == '\0')
                 return false;
@@ -57,9 +58,8 @@ TEST_F(RealFilesTest, EveryFileUnderUsrIncludeComesBack)
         if (error || !it->is_regular_file(error) || it->is_symlink(error))
             continue;
         const std::string bytes = testing::ReadWhole(it->path().string());
-        const int type =
-            DetectFileType(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                           std::min<std::size_t>(bytes.size(), kPoolFileBytes - 22));
+        const int type = DetectFileType(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                        std::min<std::size_t>(bytes.size(), kPoolFileBytes - 22));
         if (!Reversible(bytes, type)) {
             ++skipped;
             continue;
@@ -67,7 +67,8 @@ TEST_F(RealFilesTest, EveryFileUnderUsrIncludeComesBack)
         testing::WriteWhole(copy, bytes);
         // The last line gets a line end when the original had one.
         const bool endsWithLineEnd =
-            !bytes.empty() && (bytes.back() == '\n' || (type == kFileTypeDos && bytes.back() == '\r'));
+            !bytes.empty() &&
+            (bytes.back() == '\n' || (type == kFileTypeDos && bytes.back() == '\r'));
         SetSetting(Setting::EOF_CR, endsWithLineEnd ? 1 : 0);
         Buf().fileType = kFileTypeDetect;
         Buf().fixedLineLength = 0;

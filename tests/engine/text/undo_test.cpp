@@ -219,8 +219,7 @@ TEST_F(UndoTest, RandomEditsMatchAModel)
             BeginUndoGroup(win);
             DeleteLines(LineNumber(at), count, win, true, true);
             EndUndoGroup(win);
-            model.erase(model.begin() + at - 1,
-                        model.begin() + std::min(n, at - 1 + count));
+            model.erase(model.begin() + at - 1, model.begin() + std::min(n, at - 1 + count));
         } else if (op < 9) {
             Undo();
             if (!undo.empty()) {

@@ -344,8 +344,8 @@ TEST_F(VmTest, SwapFileGetsAUniqueNameInTheSwapDirectory)
 {
     FillPages(11);
     const std::string name = VmStats().swapName;
-    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(name).parent_path(),
-                                            scratch.Path()));
+    EXPECT_TRUE(
+        std::filesystem::equivalent(std::filesystem::path(name).parent_path(), scratch.Path()));
     EXPECT_NE(std::filesystem::path(name).filename().string(), "~~KOSWAP.TMP");
     VmShutdown();
     EXPECT_FALSE(std::filesystem::exists(name));
