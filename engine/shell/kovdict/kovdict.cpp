@@ -101,8 +101,9 @@ int Pack(const Options& options)
     PackedWordList packed;
     PackError error;
     if (!PackWordList(words, options.index, packed, error)) {
-        return Fail(options.files[0] + ":" + std::to_string(lineOf[error.word]) + ": the word " +
-                    error.reason);
+        const std::string& word = words[error.word];
+        return Fail(options.files[0] + ":" + std::to_string(lineOf[error.word]) + ": the word \"" +
+                    (options.utf8 ? OemToUtf8(word) : word) + "\" " + error.reason);
     }
     std::ofstream out(options.files[1], std::ios::binary | std::ios::trunc);
     out.write(packed.bytes.data(), static_cast<std::streamsize>(packed.bytes.size()));

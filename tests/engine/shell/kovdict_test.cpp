@@ -1,17 +1,60 @@
-// Checks the system's American English word list, packed by kovdict, for lookups, the walk in
-// stored order, accented words and similar-word offers against it.
+// Tests of the kovdict tool, and of the system's American English word list packed by it:
+// lookups, the walk in stored order, accented words and similar-word offers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "engine/shell/dictionary.h"
 #include "engine/shell/spell_format.h"
 #include "engine/shell/word_list_packer.h"
+#include "tests/engine/shell/temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace kov::shell {
 namespace {
+
+#ifdef KOVDICT_PATH
+// Runs kovdict with arguments, its standard error going to a file; returns its exit code.
+int RunKovdict(const std::string& arguments, const testing::TempDir& dir, std::string* errors)
+{
+    const std::string errorFile = dir / "errors.txt";
+    const int status =
+        std::system((KOVDICT_PATH " " + arguments + " > /dev/null 2> " + errorFile).c_str());
+    std::ifstream in(errorFile);
+    if (errors != nullptr) {
+        errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(KovdictToolTest, PacksUnpacksAndReportsBadInput)
+{
+    const testing::TempDir dir;
+    const std::string list = dir.Write("list.txt", "zoo\r\napple\n\nCat  \n");
+    std::string errors;
+    EXPECT_EQ(RunKovdict("pack " + list + " " + (dir / "A.DIC"), dir, &errors), 1);
+    EXPECT_NE(errors.find("list.txt:4: the word \"Cat\""), std::string::npos) << errors;
+
+    ASSERT_EQ(RunKovdict("pack --lower --index " + list + " " + (dir / "A.DIC"), dir, nullptr), 0);
+    ASSERT_EQ(
+        RunKovdict("unpack --index " + (dir / "A.DIC") + " " + (dir / "out.txt"), dir, nullptr), 0);
+    std::ifstream out(dir / "out.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>()),
+              "apple\ncat\nzoo\n");
+
+    EXPECT_EQ(RunKovdict("", dir, nullptr), 2);
+    EXPECT_EQ(RunKovdict("pack --bogus " + list + " x", dir, nullptr), 2);
+    EXPECT_EQ(RunKovdict("unpack " + (dir / "MISSING.DIC") + " x", dir, &errors), 1);
+    EXPECT_NE(errors.find("cannot open"), std::string::npos) << errors;
+}
+#endif
 
 class WordListTest : public ::testing::Test
 {
