@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,9 +65,9 @@ struct MacroState {
 // Names declared at the top level of the file.
 struct FileState {
     std::string macroFileName;
-    std::map<std::string, Prototype> prototypes;
+    std::unordered_map<std::string, Prototype> prototypes;
     std::vector<std::string> libraries;
-    std::map<std::string, GlobalVar> globals;
+    std::unordered_map<std::string, GlobalVar> globals;
     std::vector<std::string> globalOrder;
     std::map<std::string, StructDef> structs;
     int macroCount = 0;

@@ -92,8 +92,11 @@ constexpr CompoundOp kCompoundOps[] = {
 
 const CompoundOp* FindCompound(std::string_view text, ValueType type)
 {
+    if (text.size() < 2 || text.back() != '=') {
+        return nullptr;
+    }
     for (const CompoundOp& op : kCompoundOps) {
-        if (op.text == text && op.type == type) {
+        if (op.text[0] == text[0] && op.type == type && op.text == text) {
             return &op;
         }
     }

@@ -3,7 +3,9 @@
 
 #include "compiler/paths_util.h"
 
+#include <array>
 #include <cstring>
+#include <string_view>
 
 namespace kov::compiler {
 namespace {
@@ -13,26 +15,47 @@ constexpr std::size_t kMaxDefineText = 255;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Characters that end a number token.
-bool EndsNumber(char c)
+// Character classes, looked up by byte: a number ends at NUL, blanks and the operator and
+// bracket characters; an identifier also ends at the point.
+enum CharClass : unsigned char {
+    kEndsNumber = 1,
+    kEndsIdentifier = 2,
+    kOperatorChar = 4,
+    kSingle = 8,      // ( ) , ; [ ] { } are tokens by themselves
+    kMayBeDefined = 16,
+};
+
+constexpr std::array<unsigned char, 256> MakeClasses()
 {
-    return c == '\0' || IsBlank(c) || std::strchr("!%&()*+,-/;<=>[]^{|}", c) != nullptr;
+    std::array<unsigned char, 256> table{};
+    for (unsigned char c : std::string_view("\0\t !%&()*+,-/;<=>[]^{|}", 24)) {
+        table[c] |= kEndsNumber | kEndsIdentifier;
+    }
+    table[static_cast<unsigned char>('.')] |= kEndsIdentifier;
+    for (unsigned char c : std::string_view("!%&+-<=>^|")) {
+        table[c] |= kOperatorChar;
+    }
+    for (unsigned char c : std::string_view("(),;[]{}")) {
+        table[c] |= kSingle;
+    }
+    for (unsigned char c : std::string_view("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.:?@_$#`~")) {
+        table[c] |= kMayBeDefined;
+    }
+    return table;
 }
 
-// Characters that end an identifier token: those of numbers and the point.
-bool EndsIdentifier(char c) { return EndsNumber(c) || c == '.'; }
+constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
 
-bool IsOperatorChar(char c) { return c != '\0' && std::strchr("!%&+-<=>^|", c) != nullptr; }
+unsigned char ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+
+bool IsOperatorChar(char c) { return (ClassOf(c) & kOperatorChar) != 0; }
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // First characters of tokens that may name a define.
-bool MayBeDefined(char c)
-{
-    return (c >= 'A' && c <= 'Z') || IsDigit(c) || std::strchr(".:?@_$#`~", c) != nullptr;
-}
+bool MayBeDefined(char c) { return (ClassOf(c) & kMayBeDefined) != 0; }
 
 } // namespace
 
@@ -68,6 +91,7 @@ void Reader::Start(const std::string& name, std::unique_ptr<LineSource> source)
     pushedBack_ = false;
     inMacro_ = false;
     defines_.clear();
+    defineStarts_.fill(false);
     conditions_.clear();
     if (observer_) {
         observer_->FileChanged(fileName_, 0);
@@ -79,7 +103,11 @@ void Reader::Start(const std::string& name, std::unique_ptr<LineSource> source)
 
 void Reader::Define(const std::string& name, const std::string& text)
 {
-    DefineEntry& d = defines_[UpperCase(name).substr(0, kMaxDefineName)];
+    const std::string key = UpperCase(name).substr(0, kMaxDefineName);
+    if (!key.empty()) {
+        defineStarts_[static_cast<unsigned char>(key[0])] = true;
+    }
+    DefineEntry& d = defines_[key];
     d.defined = true;
     d.text = text.substr(0, kMaxDefineText);
 }
@@ -133,8 +161,8 @@ bool Reader::ReadNextLine()
     }
 }
 
-// Returns the next character: a blank at each line end, NUL at the end of the file.
-char Reader::NextChar()
+// The cases of NextChar beyond a character of the current line.
+char Reader::NextCharSlow()
 {
     if (pendingLineEnd_) {
         pendingLineEnd_ = false;
@@ -258,6 +286,11 @@ void Reader::ReadString(Token& token, char quote)
 void Reader::RawToken(Token& token)
 {
     token.text.clear();
+    if (!pendingLineEnd_) {
+        while (pos_ < line_.size() && IsBlank(line_[pos_])) {
+            ++pos_;
+        }
+    }
     char c = NextChar();
     while (IsBlank(c)) {
         c = NextChar();
@@ -274,7 +307,7 @@ void Reader::RawToken(Token& token)
             token.text += c;
         }
         UnreadChar();
-    } else if (std::strchr("(),;[]{}", c) != nullptr) {
+    } else if ((ClassOf(c) & kSingle) != 0) {
         // a token by itself
     } else if (c == '/' || c == '*') {
         char next = NextChar();
@@ -293,8 +326,22 @@ void Reader::RawToken(Token& token)
         token.text[0] = c;
         ReadString(token, c);
     } else {
-        const bool number = IsDigit(c);
-        for (c = NextChar(); !(number ? EndsNumber(c) : EndsIdentifier(c)); c = NextChar()) {
+        const unsigned char ends = IsDigit(c) ? kEndsNumber : kEndsIdentifier;
+        // Fast path: take the rest of the word straight from the line buffer.
+        if (!pendingLineEnd_ && !lastWasLineEnd_) {
+            const std::size_t start = pos_;
+            while (pos_ < line_.size() && (ClassOf(line_[pos_]) & ends) == 0) {
+                ++pos_;
+            }
+            const std::size_t n = std::min(pos_ - start, std::size_t{254});
+            for (std::size_t i = 0; i < n; ++i) {
+                token.text += Upper(line_[start + i]);
+            }
+            if (pos_ < line_.size()) {
+                return;
+            }
+        }
+        for (c = NextChar(); (ClassOf(c) & ends) == 0; c = NextChar()) {
             token.text += Upper(c);
             if (token.text.size() > 255) {
                 token.text.resize(255);
@@ -320,11 +367,14 @@ void Reader::TokenWithoutComments(Token& token)
             token.text.clear();
             return;
         }
-        if (token.text == "//") {
+        if (token.text.size() != 2 || token.text[0] != '/') {
+            return;
+        }
+        if (token.text[1] == '/') {
             DiscardLine();
             continue;
         }
-        if (token.text != "/*") {
+        if (token.text[1] != '*') {
             return;
         }
         const Token opening = token;
@@ -381,7 +431,8 @@ const Token& Reader::Next()
                 continue;
             }
         }
-        if (!defines_.empty() && MayBeDefined(token.text[0]) && Substitute(token.text)) {
+        if (defineStarts_[static_cast<unsigned char>(token.text[0])] &&
+            MayBeDefined(token.text[0]) && Substitute(token.text)) {
             continue;
         }
         current_ = std::move(token);
@@ -499,6 +550,7 @@ void Reader::DefineDirective()
         it->second.defined = true;
         return;
     }
+    defineStarts_[static_cast<unsigned char>(name[0])] = true;
     defines_.emplace(std::move(name), DefineEntry{true, std::move(text)});
 }
 

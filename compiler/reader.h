@@ -5,7 +5,8 @@
 #include "compiler/diagnostics.h"
 #include "compiler/source.h"
 
-#include <map>
+#include <unordered_map>
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,7 +96,19 @@ private:
     };
 
     bool ReadNextLine();
-    char NextChar();
+    // Returns the next character: a blank at each line end, NUL at the end of the file.
+    char NextChar()
+    {
+        if (!pendingLineEnd_ && pos_ < line_.size()) {
+            lastWasLineEnd_ = false;
+            charLine_ = lineNumber_;
+            charColumn_ = static_cast<int>(pos_) + 1;
+            charFile_ = fileId_;
+            return line_[pos_++];
+        }
+        return NextCharSlow();
+    }
+    char NextCharSlow();
     void UnreadChar();
     void SkipBlanksInLine();
     void RawToken(Token& token);
@@ -135,7 +148,9 @@ private:
     bool pushedBack_ = false;
     bool inMacro_ = false;
 
-    std::map<std::string, DefineEntry> defines_;
+    std::unordered_map<std::string, DefineEntry> defines_;
+    // First characters of the names in the table: a quick test before the lookup.
+    std::array<bool, 256> defineStarts_{};
     std::vector<unsigned char> conditions_;
 };
 

@@ -997,11 +997,9 @@ StatementCompiler::Result StatementCompiler::Statement(std::string_view terminat
     if (const vocabulary::ReservedWord* word = vocabulary::FindReservedWord(text)) {
         return Reserved(*word, terminators);
     }
-    const bool prefixed = text == "++" || text == "--";
-    const bool local = ctx_.FindLocal(text) != nullptr;
-    const bool global = ctx_.file.globals.count(text) != 0;
-    const bool macro = ctx_.file.prototypes.count(text) != 0;
-    if (!(prefixed || local || global || macro)) {
+    const bool variable = text == "++" || text == "--" || ctx_.FindLocal(text) != nullptr ||
+                          ctx_.file.globals.count(text) != 0;
+    if (!variable && ctx_.file.prototypes.count(text) == 0) {
         ctx_.Fail(kErrSyntax, "Syntax Error:  '" + text.substr(0, 50) + "'");
         return Result::Failed;
     }
@@ -1011,7 +1009,7 @@ StatementCompiler::Result StatementCompiler::Statement(std::string_view terminat
     }
     expr_.BeginScope();
     bool ok = false;
-    if (prefixed || local || global) {
+    if (variable) {
         ValueType type = ValueType::None;
         ok = expr_.VariableReference(terminators, false, type) == ExpressionCompiler::Found::Yes;
         expr_.EndScope();

@@ -181,8 +181,11 @@ const Procedure* FindEditorCommand(std::string_view upperName)
 
 const Operator* FindOperator(std::string_view text, ValueType operandType)
 {
+    if (text.empty()) {
+        return nullptr;
+    }
     for (const Operator& op : kOperators) {
-        if (op.text == text && op.operandType == operandType) {
+        if (op.text[0] == text[0] && op.operandType == operandType && op.text == text) {
             return &op;
         }
     }

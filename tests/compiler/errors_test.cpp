@@ -93,6 +93,8 @@ TEST(Errors, EachNumberWithItsTextAndLine)
         {54, "MACRO T { STR s; INT i; STR_TO_STRUCT(i, s); }", 1, ""},
         {55, "MACRO T { STRUCT NOSUCH a; }", 1, ""},
         {100, "MACRO T { INT x;\n x = 1;\n", 2, ""},
+        {106, "MACRO T {\nL:\n" + Repeat("GOTO L;\n", 2001) + "}", 2003, ""},
+        {107, "MACRO T {\n" + Repeat("{\n", 101) + Repeat("}\n", 101) + "}", 102, ""},
         {101, "#INCLUDE MISSING\n", 1, ""},
     };
     for (const ErrorCase& c : cases) {

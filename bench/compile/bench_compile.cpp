@@ -1,0 +1,166 @@
+// Measures compile speed: the compiler library and the kovc program on a generated source of
+// about 10 MB (many macros of loops, conditions, switches, calls and string work), against
+// "luac5.4 -p" on a Lua source of the same size and shape. Prints MB/s and the ratios.
+#include "compiler/compile.h"
+#include "compiler/disk_files.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kTargetBytes = 10 * 1024 * 1024;
+constexpr int kRounds = 3;
+
+std::string KovaraMacro(int n)
+{
+    const std::string id = std::to_string(n);
+    return "INT CALC" + id + "(INT a, STR s) {\n"
+           "    INT i, total, count;\n"
+           "    STR buf[80];\n"
+           "    total = 0;\n"
+           "    count = a + " + id + ";\n"
+           "    FOR (i = 0; i < a; i++) {\n"
+           "        IF ((i % 3) == 0) total += i * 2;\n"
+           "        ELSE IF (i > 10) { total -= 1; BREAK; }\n"
+           "        ELSE total = total + LENGTH(s);\n"
+           "    }\n"
+           "    WHILE (total > 100) { total = total / 2; count--; }\n"
+           "    buf = s + STR(total) + 'items in list " + id + "';\n"
+           "    SWITCH (total) {\n"
+           "        CASE 1: total = 5; BREAK;\n"
+           "        CASE 2: total = 6; BREAK;\n"
+           "        DEFAULT: total = 0;\n"
+           "    }\n"
+           "    IF (POS('x', buf) > 0 && count != 7) MAKE_MESSAGE('Result: ' + buf);\n"
+           "    GOTO_LINE(C_LINE + count);\n"
+           "    RETURN(total + count);\n"
+           "}\n\n";
+}
+
+std::string LuaFunction(int n)
+{
+    const std::string id = std::to_string(n);
+    return "function calc" + id + "(a, s)\n"
+           "    local i, total, count\n"
+           "    local buf = \"\"\n"
+           "    total = 0\n"
+           "    count = a + " + id + "\n"
+           "    for i = 0, a - 1 do\n"
+           "        if (i % 3) == 0 then total = total + i * 2\n"
+           "        elseif i > 10 then total = total - 1; break\n"
+           "        else total = total + #s end\n"
+           "    end\n"
+           "    while total > 100 do total = total // 2; count = count - 1 end\n"
+           "    buf = s .. tostring(total) .. 'items in list " + id + "'\n"
+           "    if total == 1 then\n"
+           "        total = 5\n"
+           "    elseif total == 2 then\n"
+           "        total = 6\n"
+           "    else total = 0\n"
+           "    end\n"
+           "    if string.find(buf, 'x') ~= nil and count ~= 7 then make_message('Result: ' .. buf) end\n"
+           "    goto_line(c_line() + count)\n"
+           "    return total + count\n"
+           "end\n\n";
+}
+
+double Seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// Best of kRounds wall-clock times of a shell command; negative when it fails.
+double TimeCommand(const std::string& command)
+{
+    double best = 1e30;
+    for (int r = 0; r < kRounds; ++r) {
+        auto start = Clock::now();
+        if (std::system(command.c_str()) != 0) {
+            return -1;
+        }
+        best = std::min(best, Seconds(start, Clock::now()));
+    }
+    return best;
+}
+
+class NullMessages : public kov::compiler::MessageSink {
+public:
+    void Progress(std::string_view) override {}
+    void Report(const kov::compiler::Diagnostic& d) override
+    {
+        std::fprintf(stderr, "%s\n", kov::compiler::FormatDiagnostic(d).c_str());
+    }
+};
+
+} // namespace
+
+int main()
+{
+    const fs::path dir = fs::temp_directory_path() / "kovc_bench";
+    fs::create_directories(dir);
+    const std::string kovSource = (dir / "bench.s").string();
+    const std::string luaSource = (dir / "bench.lua").string();
+    std::string kov = "MACRO_FILE bench\n";
+    std::string lua = "local function make_message(s) end\nlocal function goto_line(n) end\n"
+                      "local function c_line() return 1 end\n";
+    int macros = 0;
+    while (kov.size() < kTargetBytes) {
+        kov += KovaraMacro(macros);
+        lua += LuaFunction(macros);
+        ++macros;
+    }
+    std::ofstream(kovSource, std::ios::binary) << kov;
+    std::ofstream(luaSource, std::ios::binary) << lua;
+    const double kovMb = static_cast<double>(kov.size()) / (1024.0 * 1024.0);
+    const double luaMb = static_cast<double>(lua.size()) / (1024.0 * 1024.0);
+
+    // The library: read from disk and compile into memory.
+    double best = 1e30;
+    std::size_t compiled = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        kov::compiler::DiskSources sources;
+        NullMessages messages;
+        kov::compiler::ErrorReporter errors(messages);
+        kov::compiler::MemoryMacroSink sink;
+        auto start = Clock::now();
+        if (!kov::compiler::CompileSource(sources, kovSource, {}, errors, sink)) {
+            std::fprintf(stderr, "compile failed\n");
+            return 1;
+        }
+        best = std::min(best, Seconds(start, Clock::now()));
+        compiled = sink.Count();
+    }
+    const double program = TimeCommand(std::string(KOVC_PROGRAM) + " -W -P" + dir.string() + " " +
+                                       kovSource + " > /dev/null");
+    const double luac = TimeCommand("luac5.4 -p " + luaSource);
+
+    std::printf("source: %d macros, Kovara %.1f MB, Lua %.1f MB (%zu macros compiled)\n", macros,
+                kovMb, luaMb, compiled);
+    std::printf("kovc library   %8.3f s  %7.1f MB/s\n", best, kovMb / best);
+    if (program > 0) {
+        std::printf("kovc program   %8.3f s  %7.1f MB/s (reads, compiles, writes the file)\n",
+                    program, kovMb / program);
+    }
+    if (luac > 0) {
+        std::printf("luac5.4 -p     %8.3f s  %7.1f MB/s\n", luac, luaMb / luac);
+        std::printf("ratio library/luac (MB/s): %.2f\n", (kovMb / best) / (luaMb / luac));
+        if (program > 0) {
+            std::printf("ratio program/luac (MB/s): %.2f\n", (kovMb / program) / (luaMb / luac));
+        }
+    } else {
+        std::printf("luac5.4 not found: no ratio\n");
+    }
+    if (std::getenv("KOV_BENCH_KEEP") == nullptr) {
+        fs::remove_all(dir);
+    }
+    return 0;
+}

@@ -1,0 +1,1 @@
+MACRO Q { STR s; s = 'it''s |13|10'; s = "a""b"; s = -'x'; }
