@@ -19,6 +19,13 @@ namespace kov::text {
 namespace {
 
 constexpr int kPoolEntries = 4;
+// Reading stops while this many pages are still free, so that opening a file too large for the
+// store leaves it partly loaded instead of exhausting the page table, which would be fatal.
+constexpr int kPagesKeptFree = 16;
+// How often (in lines) the free pages are checked while reading.
+constexpr std::int32_t kPageCheckInterval = 256;
+// Positions in a file are 32-bit.
+constexpr std::int64_t kLargestFile = 0x7FFFFFFF;
 constexpr int kDetectSample = 1000;
 constexpr int kDetectScan = 2048;
 
@@ -172,6 +179,9 @@ bool TakeFormatLine(WindowRecord& w, BufferRecord& b, std::string_view line)
     return true;
 }
 
+// ReadLines' result when the store is too full to take more lines.
+constexpr int kOutOfStore = -1002;
+
 // Reads up to count lines from f into the window's buffer; continuing appends after the last
 // line from the source position, otherwise reading starts at the top of the file.
 int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
@@ -214,6 +224,10 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
         }
     }
     while (error == 0 && !atEnd && !stopped && read < count) {
+        if (read % kPageCheckInterval == 0 && VmVacantPages() < kPagesKeptFree) {
+            error = kOutOfStore;
+            break;
+        }
         int length = 0;
         if (b.fixedLineLength == 0)
             error = BfReadLine(f, text, kMaxLineLength, length);
@@ -247,6 +261,12 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
         b.pageBreakLine = LineNumber(0);
     }
     return error;
+}
+
+// ERROR_LEVEL for a failed read: 1002 when the store is full, else 3000 + the file error.
+std::uint16_t ReadErrorLevel(int error)
+{
+    return static_cast<std::uint16_t>(error == kOutOfStore ? 1002 : 3000 + error);
 }
 
 } // namespace
@@ -326,7 +346,7 @@ bool ReadMoreLines(int window, std::int32_t count)
     if (b.eofInMemory)
         CloseSourceFile(b);
     if (error != 0) {
-        SetErrorLevel(static_cast<std::uint16_t>(3000 + error));
+        SetErrorLevel(ReadErrorLevel(error));
         return false;
     }
     return true;
@@ -354,6 +374,8 @@ bool LoadFile(std::string_view name, std::int32_t linesNow, bool keepUndo)
         error = FileGetTime(full, time);
     if (error == 0)
         error = FileGetSize(full, size);
+    if (error == 0 && size > kLargestFile)
+        error = 1002;
     if (error != 0) {
         SetErrorLevel(static_cast<std::uint16_t>(error));
         return false;
@@ -398,8 +420,9 @@ bool LoadFile(std::string_view name, std::int32_t linesNow, bool keepUndo)
         if (error == 0 && b.lineCount == 0)
             error = ReadLines(window, f, linesNow, false);
         if (error != 0) {
-            SetErrorLevel(static_cast<std::uint16_t>(3000 + error));
-            ok = false;
+            // A store too full for the whole file leaves it partly loaded: the load counts.
+            SetErrorLevel(ReadErrorLevel(error));
+            ok = error == kOutOfStore;
         }
     }
     if (b.eofInMemory)

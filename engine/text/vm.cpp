@@ -503,6 +503,15 @@ std::uint64_t VmFreeHeap()
     return store.startFree > store.taken ? store.startFree - store.taken : 0;
 }
 
+int VmVacantPages()
+{
+    int vacant = store.pageCount - store.highWater;
+    for (int page = 1; page <= store.highWater; ++page)
+        if (store.pages[page].state == kVacant)
+            ++vacant;
+    return vacant;
+}
+
 VmStatistics VmStats()
 {
     VmStatistics s;

@@ -76,6 +76,8 @@ int VmMemoryPercentage();
 
 // The free heap as the memory rule measures it, in bytes.
 std::uint64_t VmFreeHeap();
+// Page-table entries still vacant: how many more pages the store can make.
+int VmVacantPages();
 
 // What the store looks like, for tests and diagnostics.
 struct VmStatistics

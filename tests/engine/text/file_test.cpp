@@ -258,6 +258,43 @@ TEST_F(FileTest, AVanishedSourceStopsReadingButKeepsTheLines)
     EXPECT_EQ(Buf().lineCount, 200);
 }
 
+TEST_F(FileTest, AFileTooLargeForTheStoreLoadsInPart)
+{
+    // A store of 60 pages holds about 45000 of these lines.
+    ShutdownWindowTable();
+    CloseFilePool();
+    VmShutdown();
+    StartVm(kSmallHeap, kVmStartFrames, 60);
+    InitWindowTable();
+    ASSERT_TRUE(NewWindow());
+    win = Windows().currentNumber;
+    Buf().fileType = kFileTypeDetect;
+    SetSetting(Setting::EOF_CR, 1);
+    const std::string bytes = Numbered(100000, "\n");
+    const std::string path = Load(bytes, "huge.txt");
+    EXPECT_EQ(ErrorLevel(), 1002);
+    EXPECT_EQ(Buf().eofInMemory, 0);
+    EXPECT_GT(Buf().lineCount, 10000);
+    EXPECT_LT(Buf().lineCount, 100000);
+    // Nothing is lost: saving writes the lines in memory and copies the rest.
+    ASSERT_TRUE(PutLine("first", LineNumber(1), win, false));
+    ASSERT_TRUE(SaveFile());
+    EXPECT_TRUE(ReadWhole(path) == "first" + bytes.substr(6));
+}
+
+TEST_F(FileTest, FileLockingMarksTheFileReadOnlyWhileEdited)
+{
+    SetSetting(Setting::FILE_LOCKING, 1);
+    const std::string path = Load("a\n");
+    std::uint16_t attributes = 0;
+    ASSERT_EQ(FileGetAttributes(path, attributes), 0);
+    EXPECT_TRUE(attributes & kAttrReadOnly);
+    EXPECT_EQ(Buf().readOnly, 0);
+    DeleteWindow();
+    ASSERT_EQ(FileGetAttributes(path, attributes), 0);
+    EXPECT_FALSE(attributes & kAttrReadOnly);
+}
+
 TEST_F(FileTest, BackupsAreMadeOnTheFirstSaveOnly)
 {
     const std::string path = Load("original\n");

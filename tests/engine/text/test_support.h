@@ -87,10 +87,11 @@ protected:
         VmShutdown();
         platform::Install({});
     }
-    void StartVm(std::uint64_t heapBytes, int frames = kVmStartFrames)
+    void StartVm(std::uint64_t heapBytes, int frames = kVmStartFrames, int pages = kVmPages)
     {
         VmConfig config;
         config.frames = frames;
+        config.pages = pages;
         config.heapBytes = heapBytes;
         config.swapDirectory = scratch.Path().string();
         VmInit(config);
