@@ -31,7 +31,7 @@ FarAddress AddressSpace::Register(void* base, std::uint32_t size, RegionKind kin
         region.start = static_cast<FarAddress>(selector) << 16;
         selectors_[selector] = region;
     }
-    byPointer_[reinterpret_cast<std::uintptr_t>(base)] = region.start;
+    ++count_;
     return region.start;
 }
 
@@ -45,17 +45,17 @@ void AddressSpace::Unregister(FarAddress start)
         if (it == byStart_.end()) {
             return;
         }
-        byPointer_.erase(reinterpret_cast<std::uintptr_t>(it->second.base));
         byStart_.erase(it);
+        --count_;
     } else {
         const std::uint16_t selector = SegmentOf(start);
         if (selector == 0 || selector >= selectors_.size() || OffsetOf(start) != 0 ||
             selectors_[selector].base == nullptr) {
             return;
         }
-        byPointer_.erase(reinterpret_cast<std::uintptr_t>(selectors_[selector].base));
         selectors_[selector] = Region{};
         freeSelectors_.push_back(selector);
+        --count_;
     }
 }
 
@@ -107,21 +107,6 @@ const Region* AddressSpace::FindStart(FarAddress address, RegionKind kind) const
     return r;
 }
 
-FarAddress AddressSpace::AddressOf(const void* pointer) const
-{
-    const auto p = reinterpret_cast<std::uintptr_t>(pointer);
-    auto it = byPointer_.upper_bound(p);
-    if (it == byPointer_.begin()) {
-        return 0;
-    }
-    --it;
-    const Region* r = Find(it->second);
-    if (r == nullptr || p - it->first >= r->size) {
-        return 0;
-    }
-    return it->second + static_cast<FarAddress>(p - it->first);
-}
-
-std::size_t AddressSpace::RegionCount() const { return byPointer_.size(); }
+std::size_t AddressSpace::RegionCount() const { return count_; }
 
 } // namespace kov::runtime

@@ -56,9 +56,6 @@ public:
     // The block that starts exactly at address and has the given kind, or nullptr.
     const Region* FindStart(FarAddress address, RegionKind kind) const;
 
-    // The far address of a pointer inside a registered block, or 0.
-    FarAddress AddressOf(const void* pointer) const;
-
     std::size_t RegionCount() const;
 
 private:
@@ -67,8 +64,7 @@ private:
     std::vector<std::uint16_t> freeSelectors_;
     // 32-bit builds: regions by start address.
     std::map<std::uint32_t, Region> byStart_;
-    // Both builds: pointer to far address, for AddressOf.
-    std::map<std::uintptr_t, FarAddress> byPointer_;
+    std::size_t count_ = 0;
 };
 
 inline std::uint16_t SegmentOf(FarAddress a) { return static_cast<std::uint16_t>(a >> 16); }

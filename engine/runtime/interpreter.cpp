@@ -30,7 +30,7 @@ void PublishRun(Run& run)
     b.descriptors = run.descriptorsAddress;
     b.reals = run.realsAddress;
     b.chars = run.charsAddress;
-    b.debugFlag = run.rt.addresses.AddressOf(&run.debugFlag);
+    b.debugFlag = run.debugFlagAddress;
 }
 
 // Runs the debugger macro with a command line, as a plain run that keeps no results.
@@ -66,13 +66,10 @@ void TakeJump(Run& run, std::uint32_t target)
     CountJump(run);
 }
 
-std::int32_t* IntSlot(Run& run, unsigned slot)
+std::int32_t* BadSlot(Run& run)
 {
-    if (slot == 0 || slot > run.ints.size()) {
-        Fail(run, 7);
-        return nullptr;
-    }
-    return &run.ints[slot - 1];
+    Fail(run, 7);
+    return nullptr;
 }
 
 std::uint8_t* RealSlot(Run& run, unsigned slot)
@@ -171,8 +168,21 @@ bool CreateVariables(Run& run)
 {
     Runtime& rt = run.rt;
     const std::uint8_t* h = run.code;
+    std::unique_ptr<RunStorage> storage;
+    if (!rt.runPool.empty()) {
+        storage = std::move(rt.runPool.back());
+        rt.runPool.pop_back();
+    } else {
+        storage = std::make_unique<RunStorage>();
+    }
+    run.descriptors = std::move(storage->descriptors);
+    run.ints = std::move(storage->ints);
+    run.reals = std::move(storage->reals);
+    run.chars = std::move(storage->chars);
+    run.descriptorImage = std::move(storage->descriptorImage);
+    run.paramString = std::move(storage->paramString);
     try {
-        run.descriptors.resize(h[0] + 1u);
+        run.descriptors.assign(h[0] + 1u, Descriptor{});
         run.ints.assign(h[1], 0);
         run.reals.assign(h[2] * 6u, 0);
         run.chars.assign(h[3], 0);
@@ -185,14 +195,15 @@ bool CreateVariables(Run& run)
         d.address = rt.emptyStrAddress;
     }
     // Descriptor 0 is the parameter string: a copy of the parameter register.
-    TextStringPtr param = NewTextString(rt.regA->Capacity());
-    if (param == nullptr) {
-        return false;
+    if (run.paramString == nullptr) {
+        run.paramString = NewTextString(kMaxString);
+        if (run.paramString == nullptr) {
+            return false;
+        }
     }
-    param->Assign(rt.regA->View());
+    run.paramString->Assign(rt.regA->View());
     Descriptor& d0 = run.descriptors[0];
-    d0.str = param.release();
-    d0.owned = true;
+    d0.str = run.paramString.get();
     d0.address = rt.addresses.Register(d0.str, BlockSize(*d0.str), RegionKind::LongString);
     if (!run.ints.empty()) {
         run.intsAddress = rt.addresses.Register(run.ints.data(),
@@ -210,8 +221,8 @@ bool CreateVariables(Run& run)
     run.descriptorsAddress = rt.addresses.Register(
         run.descriptorImage.data(), static_cast<std::uint32_t>(run.descriptorImage.size()),
         RegionKind::Raw);
-    (void)rt.addresses.Register(&run.debugFlag, 1, RegionKind::Raw);
     run.debugFlag = run.debug ? 1 : 0;
+    run.debugFlagAddress = rt.addresses.Register(&run.debugFlag, 1, RegionKind::Raw);
     for (unsigned s = 0; s < run.descriptors.size(); ++s) {
         PublishDescriptor(run, s);
     }
@@ -233,11 +244,16 @@ void DestroyVariables(Run& run)
         }
         d.owned = false;
     }
+    if (!run.descriptors.empty()) {
+        rt.addresses.Unregister(run.descriptors[0].address);
+    }
     rt.addresses.Unregister(run.intsAddress);
     rt.addresses.Unregister(run.realsAddress);
     rt.addresses.Unregister(run.charsAddress);
     rt.addresses.Unregister(run.descriptorsAddress);
-    rt.addresses.Unregister(rt.addresses.AddressOf(&run.debugFlag));
+    rt.addresses.Unregister(run.debugFlagAddress);
+    run.intsAddress = run.realsAddress = run.charsAddress = run.descriptorsAddress = 0;
+    run.debugFlagAddress = 0;
     run.strSwitch.reset();
     if (run.ownsParams && run.params != nullptr) {
         rt.addresses.Unregister(run.params->address);
@@ -245,6 +261,18 @@ void DestroyVariables(Run& run)
     }
     run.params = nullptr;
     run.ownsParams = false;
+    // The storage goes back to the pool for the next run.
+    constexpr std::size_t kPoolLimit = 64;
+    if (rt.runPool.size() < kPoolLimit) {
+        auto storage = std::make_unique<RunStorage>();
+        storage->descriptors = std::move(run.descriptors);
+        storage->ints = std::move(run.ints);
+        storage->reals = std::move(run.reals);
+        storage->chars = std::move(run.chars);
+        storage->descriptorImage = std::move(run.descriptorImage);
+        storage->paramString = std::move(run.paramString);
+        rt.runPool.push_back(std::move(storage));
+    }
 }
 
 void UpdateDescriptorImage(Run& run, unsigned slot) { PublishDescriptor(run, slot); }
@@ -273,19 +301,23 @@ void Execute(Run& run)
     Runtime& rt = run.rt;
     const auto& table = Dispatch().page0;
     for (;;) {
-        while (!rt.stop) {
-            if (run.debug) {
+        // The code image ends with a byte that has no handler, so a run that reaches the end
+        // of its code stops with error 7 without a bounds test per instruction. The plain loop
+        // is kept apart from the debug loop because it is the interpreter's hot path.
+        if (run.debug) {
+            while (!rt.stop) {
                 DebugStep(run);
                 if (rt.stop) {
                     break;
                 }
+                run.opPc = run.pc;
+                table[run.code[run.pc++]](run);
             }
-            run.opPc = run.pc;
-            if (run.pc >= run.codeLength) {
-                Fail(run, 7);
-                break;
+        } else {
+            while (!rt.stop) {
+                run.opPc = run.pc;
+                table[run.code[run.pc++]](run);
             }
-            table[run.code[run.pc++]](run);
         }
         // Ending.
         rt.stop = false;

@@ -44,6 +44,16 @@ struct TypedList {
     FarAddress address = 0;
 };
 
+// The storage of a run's variables, kept in a pool between runs so that calls do not allocate.
+struct RunStorage {
+    std::vector<Descriptor> descriptors;
+    std::vector<std::int32_t> ints;
+    std::vector<std::uint8_t> reals;
+    std::vector<std::uint8_t> chars;
+    std::vector<std::uint8_t> descriptorImage;
+    TextStringPtr paramString;
+};
+
 // One macro run: created and destroyed by RunMacro.
 struct Run {
     Runtime& rt;
@@ -63,6 +73,8 @@ struct Run {
     std::vector<std::uint8_t> chars;
     std::vector<std::uint8_t> descriptorImage; // (type, far address) records for the debugger
     FarAddress intsAddress = 0, realsAddress = 0, charsAddress = 0, descriptorsAddress = 0;
+    FarAddress debugFlagAddress = 0;
+    TextStringPtr paramString; // descriptor 0's string
 
     TextStringPtr strSwitch;
     TypedList* params = nullptr;
@@ -135,7 +147,14 @@ void CountJump(Run& run);
 
 // Slot access; a slot outside the macro's declared counts stops the run with error 7 and
 // returns null.
-std::int32_t* IntSlot(Run& run, unsigned slot);
+std::int32_t* BadSlot(Run& run);
+inline std::int32_t* IntSlot(Run& run, unsigned slot)
+{
+    if (slot - 1u < run.ints.size()) {
+        return &run.ints[slot - 1u];
+    }
+    return BadSlot(run);
+}
 std::uint8_t* RealSlot(Run& run, unsigned slot);
 std::uint8_t* CharSlot(Run& run, unsigned slot);
 Descriptor* StrSlot(Run& run, unsigned slot);

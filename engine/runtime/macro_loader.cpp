@@ -220,8 +220,7 @@ bool LoadMacroFile(Runtime& rt, std::string name)
         if (entry->dir.flags & (kFlagTrans | kFlagTrans2)) {
             continue;
         }
-        std::unique_ptr<std::uint8_t[]> image(new (std::nothrow)
-                                                  std::uint8_t[entry->dir.codeLength]);
+        std::unique_ptr<std::uint8_t[]> image = MacroTable::NewImage(entry->dir.codeLength);
         if (image == nullptr) {
             continue; // read on its first run
         }
@@ -253,7 +252,7 @@ bool LoadMacroFile(Runtime& rt, std::string name)
 
 int ReadMacroImage(Runtime& rt, MacroEntry& entry, int& dosError)
 {
-    std::unique_ptr<std::uint8_t[]> image(new (std::nothrow) std::uint8_t[entry.dir.codeLength]);
+    std::unique_ptr<std::uint8_t[]> image = MacroTable::NewImage(entry.dir.codeLength);
     if (image == nullptr) {
         dosError = 1;
         return 102;

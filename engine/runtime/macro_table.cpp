@@ -1,6 +1,8 @@
 // The macro table: lookup by name, unloading, list order and code images.
 #include "engine/runtime/macro_table.h"
 
+#include <new>
+
 namespace kov::runtime {
 
 MacroTable::~MacroTable()
@@ -103,9 +105,15 @@ void MacroTable::Free(MacroEntry* entry)
     delete entry;
 }
 
+std::unique_ptr<std::uint8_t[]> MacroTable::NewImage(std::uint16_t codeLength)
+{
+    return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[codeLength + 1u]);
+}
+
 bool MacroTable::SetImage(MacroEntry& entry, std::unique_ptr<std::uint8_t[]> image)
 {
     ReleaseImage(entry);
+    image[entry.dir.codeLength] = kCodeEndSentinel;
     const FarAddress address = addresses_.Register(image.get(), entry.dir.codeLength,
                                                    RegionKind::Code);
     if (address == 0) {

@@ -10,6 +10,9 @@
 
 namespace kov::runtime {
 
+// The byte after every code image: an operation byte without handler (error 7).
+constexpr std::uint8_t kCodeEndSentinel = 30;
+
 // Search modes of the macro file search; the one a file was found with is kept per entry so
 // that a later on-demand read opens the same file.
 enum SearchMode : std::uint8_t {
@@ -54,8 +57,11 @@ public:
     // Unlinks and frees an entry whose runs have all ended.
     void Remove(MacroEntry* entry);
 
-    // Gives an entry its code image (size bytes, copied) and registers it; false without memory.
+    // Gives an entry its code image and registers it; false without memory. The image holds
+    // the entry's code length plus one byte, which is set to the end sentinel.
     bool SetImage(MacroEntry& entry, std::unique_ptr<std::uint8_t[]> image);
+    // Allocates an image for an entry's code (code length + 1 bytes), or null.
+    static std::unique_ptr<std::uint8_t[]> NewImage(std::uint16_t codeLength);
     void ReleaseImage(MacroEntry& entry);
 
     MacroEntry* Head() const { return head_; }

@@ -125,7 +125,7 @@ void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepRe
             b.descriptors = run.descriptorsAddress;
             b.reals = run.realsAddress;
             b.chars = run.charsAddress;
-            b.debugFlag = rt.addresses.AddressOf(&run.debugFlag);
+            b.debugFlag = run.debugFlagAddress;
             const std::string line = "KODEBUG /B=0/N=" + entry->dir.name + "/FN=" +
                                      entry->dir.fileName;
             RunMacro(rt, line, false, false);

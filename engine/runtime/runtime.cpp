@@ -1,6 +1,7 @@
 // Construction of the runtime's engine-wide state.
 #include "engine/runtime/runtime.h"
 
+#include "engine/runtime/interpreter.h"
 #include "engine/runtime/library_calls.h"
 
 namespace kov::runtime {

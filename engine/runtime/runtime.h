@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 namespace kov::runtime {
 
 struct Run;
+struct RunStorage;
 class LibraryCalls;
 
 // The block the debugger macro reads through DEBUG_PTRS and MEMP: far addresses of the code
@@ -94,6 +96,8 @@ public:
     Run* current = nullptr;
 
     LibraryCalls* libraries = nullptr;
+    // Storage of ended runs, reused by the next runs.
+    std::vector<std::unique_ptr<RunStorage>> runPool;
     // Library calls may be switched off (the interpreter fuzzer does): they then fail with 50.
     bool libraryCallsEnabled = true;
 

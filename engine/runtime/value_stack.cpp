@@ -30,6 +30,8 @@ ValueStack::ValueStack(const AddressSpace& addresses, StackFaultSink& faults)
     : addresses_(addresses), faults_(faults)
 {
     bytes_.resize(kInitialCapacity);
+    data_ = bytes_.data();
+    capacity_ = kInitialCapacity;
 }
 
 void ValueStack::CutTo(std::uint32_t height)
@@ -66,10 +68,12 @@ bool ValueStack::Reserve(std::uint32_t need, std::uint32_t margin)
     }
     std::memcpy(block.data(), bytes_.data(), top_);
     bytes_.swap(block);
+    data_ = bytes_.data();
+    capacity_ = static_cast<std::uint32_t>(bytes_.size());
     return true;
 }
 
-void ValueStack::PushInt(std::int32_t value)
+void ValueStack::PushIntSlow(std::int32_t value)
 {
     if (!Reserve(4, 10)) {
         return;
@@ -78,15 +82,11 @@ void ValueStack::PushInt(std::int32_t value)
     top_ += 4;
 }
 
-std::int32_t ValueStack::PopInt(std::uint8_t underflowError)
+std::int32_t ValueStack::Underflow(std::uint8_t error)
 {
-    if (top_ < 4) {
-        top_ = 0;
-        faults_.DeferError(underflowError);
-        return 0;
-    }
-    top_ -= 4;
-    return static_cast<std::int32_t>(ReadU32(&bytes_[top_]));
+    top_ = 0;
+    faults_.DeferError(error);
+    return 0;
 }
 
 bool ValueStack::PeekInt(std::int32_t& value) const

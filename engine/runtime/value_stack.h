@@ -1,7 +1,9 @@
 // The value stack shared by every macro run and by engine code that passes values to macros.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,14 +48,31 @@ public:
     ValueStack(const AddressSpace& addresses, StackFaultSink& faults);
 
     std::uint32_t Height() const { return top_; }
-    std::uint32_t Capacity() const { return static_cast<std::uint32_t>(bytes_.size()); }
+    std::uint32_t Capacity() const { return capacity_; }
     bool Empty() const { return top_ == 0; }
     // Cuts the stack back to an earlier height (never raises it).
     void CutTo(std::uint32_t height);
 
-    void PushInt(std::int32_t value);
+    void PushInt(std::int32_t value)
+    {
+        if (capacity_ - top_ > 14) {
+            std::memcpy(data_ + top_, &value, 4);
+            top_ += 4;
+            return;
+        }
+        PushIntSlow(value);
+    }
     // Pops an INT; on underflow defers the given error and returns 0.
-    std::int32_t PopInt(std::uint8_t underflowError = kUnderflowBuiltinInt);
+    std::int32_t PopInt(std::uint8_t underflowError = kUnderflowBuiltinInt)
+    {
+        if (top_ >= 4) {
+            top_ -= 4;
+            std::int32_t value;
+            std::memcpy(&value, data_ + top_, 4);
+            return value;
+        }
+        return Underflow(underflowError);
+    }
     // The INT on top, or nothing when fewer than 4 bytes are there.
     bool PeekInt(std::int32_t& value) const;
 
@@ -75,6 +94,9 @@ public:
     void DropString();
 
 private:
+    static_assert(std::endian::native == std::endian::little, "entries are little-endian");
+    void PushIntSlow(std::int32_t value);
+    std::int32_t Underflow(std::uint8_t error);
     bool Reserve(std::uint32_t need, std::uint32_t margin);
     // Reads the string on top without popping: its characters and the entry's size.
     bool TopString(std::string_view& text, std::uint32_t& entrySize) const;
@@ -82,6 +104,8 @@ private:
     const AddressSpace& addresses_;
     StackFaultSink& faults_;
     std::vector<std::uint8_t> bytes_;
+    std::uint8_t* data_ = nullptr;
+    std::uint32_t capacity_ = 0;
     std::uint32_t top_ = 0;
 };
 

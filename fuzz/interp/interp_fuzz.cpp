@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "engine/runtime/macro_file.h"
+#include "engine/runtime/macro_table.h"
 #include "engine/runtime/runtime.h"
 
 namespace {
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rt.libraryCallsEnabled = false;
     rt.SetProgramDirectory("/nonexistent/kov-fuzz/");
     const std::size_t length = size + 2; // header bytes 0..3 from the input, mark, code
-    auto image = std::make_unique<std::uint8_t[]>(length);
+    auto image = MacroTable::NewImage(static_cast<std::uint16_t>(length));
     std::memcpy(image.get(), data, 4);
     image[4] = kCodeHeaderMark;
     std::memcpy(image.get() + 5, data + 4, size - 4);

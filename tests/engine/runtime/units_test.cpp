@@ -88,7 +88,6 @@ TEST(AddressSpaceTest, AccessStaysInsideRegisteredBlocks)
     EXPECT_EQ(space.Resolve(fa + 15, 1), a + 15);
     EXPECT_EQ(space.Resolve(fa + 15, 2), nullptr);
     EXPECT_EQ(space.Resolve(fa + 16, 1), nullptr);
-    EXPECT_EQ(space.AddressOf(a + 3), fa + 3);
     EXPECT_NE(space.FindStart(fb, RegionKind::LongString), nullptr);
     EXPECT_EQ(space.FindStart(fb, RegionKind::Raw), nullptr);
     EXPECT_EQ(space.Resolve(0, 1), nullptr);
