@@ -20,7 +20,8 @@ using Real48 = std::array<std::uint8_t, 6>;
 bool EncodeReal(double value, Real48& out);
 double DecodeReal(const Real48& in);
 
-class CodeBuffer {
+class CodeBuffer
+{
 public:
     // Starts a new macro: empty code and an empty literal table.
     void Reset();

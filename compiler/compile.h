@@ -12,7 +12,8 @@
 
 namespace kov::compiler {
 
-struct SourceSettings {
+struct SourceSettings
+{
     std::vector<std::string> includePath;
     std::vector<std::string> predefined; // symbols given with -#
     CompileOptions options;
@@ -26,7 +27,8 @@ bool CompileSource(SourceOpener& opener, const std::string& name, const SourceSe
                    ErrorReporter& errors, MacroSink& sink, std::string* opened = nullptr);
 
 // A sink that keeps the compiled file in memory.
-class MemoryMacroSink : public MacroSink {
+class MemoryMacroSink : public MacroSink
+{
 public:
     bool Begin(const std::string& baseName, std::string& entryFileName) override;
     bool Add(const MacroDirEntry& entry, const std::vector<std::uint8_t>& code) override;

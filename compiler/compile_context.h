@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kov::compiler {
@@ -29,7 +29,8 @@ inline constexpr int kDefaultStrSize = 254;
 inline constexpr int kMaxStrSize = 2048;
 
 // Attribute flags of a directory entry.
-enum MacroFlag : std::uint8_t {
+enum MacroFlag : std::uint8_t
+{
     kFlagTrans = 0x80,
     kFlagParams = 0x40,
     kFlagDump = 0x20,
@@ -39,17 +40,25 @@ enum MacroFlag : std::uint8_t {
 };
 
 // Slot classes of local variables, in the order of the code header bytes.
-enum SlotClass { kClassStr = 0, kClassInt = 1, kClassReal = 2, kClassChar = 3 };
+enum SlotClass
+{
+    kClassStr = 0,
+    kClassInt = 1,
+    kClassReal = 2,
+    kClassChar = 3
+};
 
 // Options of the run that change what a compile does.
-struct CompileOptions {
+struct CompileOptions
+{
     bool searchMode = false;
     std::uint32_t searchAddress = 0;
     std::string searchMacro;
 };
 
 // One macro being compiled.
-struct MacroState {
+struct MacroState
+{
     std::string name;
     ValueType result = ValueType::None;
     std::uint8_t flags = 0;
@@ -63,7 +72,8 @@ struct MacroState {
 };
 
 // Names declared at the top level of the file.
-struct FileState {
+struct FileState
+{
     std::string macroFileName;
     std::unordered_map<std::string, Prototype> prototypes;
     std::vector<std::string> libraries;
@@ -73,7 +83,8 @@ struct FileState {
     int macroCount = 0;
 };
 
-struct CompileContext {
+struct CompileContext
+{
     CompileContext(Reader& r, const CompileOptions& o) : reader(r), options(o) {}
 
     Reader& reader;

@@ -6,9 +6,11 @@
 
 namespace kov::compiler {
 
-// Error numbers the compiler reports. Numbers 106 to 108 cover limits that have no number of
-// their own: too many label references, blocks nested too deeply, too many merge inputs.
-enum ErrorNumber : int {
+// Error numbers the compiler reports. Numbers 106 to 109 cover limits that have no number of
+// their own: too many label references, blocks nested too deeply, too many merge inputs,
+// expressions nested too deeply.
+enum ErrorNumber : int
+{
     kErrSyntax = 1,
     kErrExpected = 2,
     kErrSemicolon = 4,
@@ -64,6 +66,7 @@ enum ErrorNumber : int {
     kErrTooManyLabelRefs = 106,
     kErrNestingTooDeep = 107,
     kErrTooManyMergeInputs = 108,
+    kErrExpressionTooDeep = 109,
     kErrRuntimeErrorFound = 200,
     kErrAborted = 300,
     kErrListOpen = 400,
@@ -75,7 +78,8 @@ enum ErrorNumber : int {
 std::string_view ErrorText(int number);
 
 // One reported error or warning with the position of the token it concerns.
-struct Diagnostic {
+struct Diagnostic
+{
     std::string file;
     int line = 0;
     int column = 0;
@@ -90,7 +94,8 @@ std::string FormatDiagnostic(const Diagnostic& d);
 
 // Receives everything the compiler shows: progress lines and diagnostics. The driver writes
 // them to the dialog, the console and the log file.
-class MessageSink {
+class MessageSink
+{
 public:
     virtual ~MessageSink() = default;
     virtual void Progress(std::string_view line) = 0;
@@ -103,7 +108,8 @@ namespace kov::compiler {
 
 // Keeps the error state of a run: the first error is reported, later ones are dropped. Once
 // set, the state stays for the rest of the run, so every loop of the compilers stops on it.
-class ErrorReporter {
+class ErrorReporter
+{
 public:
     explicit ErrorReporter(MessageSink& sink) : sink_(sink) {}
 

@@ -10,7 +10,8 @@ namespace {
 constexpr std::uint16_t kReadBlock = 4096;
 
 // A source file read through a buffered file block.
-class DiskLineSource : public LineSource {
+class DiskLineSource : public LineSource
+{
 public:
     ~DiskLineSource() override
     {
@@ -116,9 +117,15 @@ int WriteTextFile(const std::string& name, const std::vector<std::string>& lines
     return WriteWholeFile(name, bytes);
 }
 
-bool FileIsThere(const std::string& name) { return FileExists(name) == 1; }
+bool FileIsThere(const std::string& name)
+{
+    return FileExists(name) == 1;
+}
 
-int RemoveFile(const std::string& name) { return FileDelete(ResolveExistingPath(name)); }
+int RemoveFile(const std::string& name)
+{
+    return FileDelete(ResolveExistingPath(name));
+}
 
 int ReplaceFile(const std::string& working, const std::string& target)
 {
@@ -131,19 +138,24 @@ int ReplaceFile(const std::string& working, const std::string& target)
     return FileRename(ResolveExistingPath(working), ResolveForCreate(target));
 }
 
-struct TextFileWriter::Block {
+struct TextFileWriter::Block
+{
     BufferedFileBlock<kReadBlock> file{};
 };
 
 TextFileWriter::TextFileWriter() = default;
 
-TextFileWriter::~TextFileWriter() { Close(); }
+TextFileWriter::~TextFileWriter()
+{
+    Close();
+}
 
 bool TextFileWriter::Create(const std::string& name)
 {
     Close();
     auto block = std::make_unique<Block>();
-    if (BfOpen(name, kModeWrite | kModeCreate, block->file, BufferedFileBlock<kReadBlock>::kSize) != 0) {
+    if (BfOpen(name, kModeWrite | kModeCreate, block->file, BufferedFileBlock<kReadBlock>::kSize) !=
+        0) {
         return false;
     }
     file_ = std::move(block);

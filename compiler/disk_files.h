@@ -20,7 +20,8 @@ namespace kov::compiler {
 void UseLineFeedLines(BufferedFile& file);
 
 // Opens source files on disk (names resolved ignoring case where the file system keeps it).
-class DiskSources : public SourceOpener {
+class DiskSources : public SourceOpener
+{
 public:
     std::unique_ptr<LineSource> Open(const std::string& name) override;
 };
@@ -36,7 +37,8 @@ int RemoveFile(const std::string& name);
 int ReplaceFile(const std::string& working, const std::string& target);
 
 // A text file written line by line (the log file).
-class TextFileWriter {
+class TextFileWriter
+{
 public:
     TextFileWriter();
     ~TextFileWriter();

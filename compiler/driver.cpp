@@ -26,12 +26,12 @@ bool IsOptionStart(char c)
 // Writes the macros of one compile to disk: the compiled file is built in a working file
 // (".MCC") that replaces the ".MAC" only when the whole file has been written, so that a
 // compile that stops on an error leaves the previous compiled file as it was.
-class DiskMacroSink : public MacroSink {
+class DiskMacroSink : public MacroSink
+{
 public:
     DiskMacroSink(const RunOptions& options, MessageSink& messages)
         : options_(options), messages_(messages)
-    {
-    }
+    {}
 
     bool Begin(const std::string& baseName, std::string& entryFileName) override
     {
@@ -42,7 +42,7 @@ public:
         output_ = HasDirectory(name) ? name : options_.outputDirectory + name;
         entryFileName = EntryFileName(output_);
         begun_ = true;
-        if (options_.map) {
+        if (options_.map && !options_.searchMode) {
             std::string base = WithoutExtension(NameAndExtension(UpperCase(baseName)));
             mapName_ = options_.outputDirectory + base.substr(0, kMaxMapBase) + ".MAP";
             if (WriteWholeFile(mapName_, {}) != 0) {
@@ -99,9 +99,9 @@ private:
 
 std::string TrimListLine(std::string line)
 {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' ||
-                             static_cast<unsigned char>(line.back()) == 255 ||
-                             line.back() == '\r')) {
+    while (!line.empty() &&
+           (line.back() == ' ' || line.back() == '\t' ||
+            static_cast<unsigned char>(line.back()) == 255 || line.back() == '\r')) {
         line.pop_back();
     }
     return UpperCase(line);
@@ -152,7 +152,10 @@ void Driver::FileChanged(const std::string& name, int line)
     ui_.SetField(kFieldLine, std::to_string(line));
 }
 
-void Driver::LineReached(int line) { ui_.SetField(kFieldLine, std::to_string(line)); }
+void Driver::LineReached(int line)
+{
+    ui_.SetField(kFieldLine, std::to_string(line));
+}
 
 bool Driver::Pump()
 {
@@ -266,7 +269,12 @@ bool Driver::RunList(const std::string& name)
         return errors_.Error(kErrListOpen, {}, name, 0, 0);
     }
     UseLineFeedLines(list);
-    enum class Section { Compile, Merge, Split } section = Section::Compile;
+    enum class Section
+    {
+        Compile,
+        Merge,
+        Split
+    } section = Section::Compile;
     bool needLibrary = false;
     char buffer[kMaxLineLength + 1];
     int lineNumber = 0;
@@ -281,7 +289,8 @@ bool Driver::RunList(const std::string& name)
             errors_.Error(kErrListRead, {}, name, lineNumber, 0);
             break;
         }
-        const std::string line = TrimListLine(std::string(buffer, static_cast<std::size_t>(length)));
+        const std::string line =
+            TrimListLine(std::string(buffer, static_cast<std::size_t>(length)));
         if (line.empty()) {
             continue;
         }

@@ -14,7 +14,8 @@
 namespace kov::compiler {
 
 // Fields of the progress dialog by control number.
-enum DialogField : int {
+enum DialogField : int
+{
     kFieldFileLabel = 1100,
     kFieldFile = 1101,
     kFieldLineLabel = 1103,
@@ -30,7 +31,8 @@ enum DialogField : int {
 inline constexpr const char* kLogHeader = "Kovara for Windows KOVCW Macro Language Compiler V7.00";
 
 // What shows a run: the console prints output lines, the dialog shows fields.
-class DriverUi {
+class DriverUi
+{
 public:
     virtual ~DriverUi() = default;
     // A line that also goes to the log file (progress, errors, warnings).
@@ -41,7 +43,8 @@ public:
 };
 
 // The settings a command line gives.
-struct RunOptions {
+struct RunOptions
+{
     std::vector<std::string> includePath;
     std::string outputDirectory;
     std::string logFile;
@@ -58,7 +61,8 @@ struct RunOptions {
 // Splits a list of directories separated by ";".
 std::vector<std::string> SplitPathList(const std::string& list);
 
-class Driver : public MessageSink, public ReaderObserver {
+class Driver : public MessageSink, public ReaderObserver
+{
 public:
     explicit Driver(DriverUi& ui);
 

@@ -21,7 +21,10 @@ std::uint8_t RuntimeType(ValueType type)
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Parses hexadecimal digits 0-9, A-F into value; false on any other character, on no digit
 // or on more than 32 bits.
@@ -56,37 +59,46 @@ bool ParseHex(std::string_view digits, std::uint32_t& value)
 Operation LocalLoad(ValueType type)
 {
     switch (type) {
-    case ValueType::Str: return Operation::LoadStr;
-    case ValueType::Real: return Operation::LoadReal;
-    case ValueType::Char: return Operation::LoadChar;
-    default: return Operation::LoadInt;
+    case ValueType::Str:
+        return Operation::LoadStr;
+    case ValueType::Real:
+        return Operation::LoadReal;
+    case ValueType::Char:
+        return Operation::LoadChar;
+    default:
+        return Operation::LoadInt;
     }
 }
 
 Operation LocalStore(ValueType type)
 {
     switch (type) {
-    case ValueType::Str: return Operation::StoreStr;
-    case ValueType::Real: return Operation::StoreReal;
-    case ValueType::Char: return Operation::StoreChar;
-    default: return Operation::StoreInt;
+    case ValueType::Str:
+        return Operation::StoreStr;
+    case ValueType::Real:
+        return Operation::StoreReal;
+    case ValueType::Char:
+        return Operation::StoreChar;
+    default:
+        return Operation::StoreInt;
     }
 }
 
-struct CompoundOp {
+struct CompoundOp
+{
     std::string_view text;
     ValueType type;
     vocabulary::BuiltinNumber number;
 };
 
 constexpr CompoundOp kCompoundOps[] = {
-    {"*=", ValueType::Int, {0, 23}},   {"/=", ValueType::Int, {0, 24}},
-    {"%=", ValueType::Int, {0, 43}},   {"+=", ValueType::Int, {0, 21}},
-    {"-=", ValueType::Int, {0, 22}},   {"&=", ValueType::Int, {0, 19}},
-    {"^=", ValueType::Int, {0, 52}},   {"|=", ValueType::Int, {0, 20}},
-    {"<<=", ValueType::Int, {0, 41}},  {">>=", ValueType::Int, {0, 42}},
-    {"*=", ValueType::Real, {27, 5}},  {"/=", ValueType::Real, {27, 6}},
-    {"+=", ValueType::Real, {27, 3}},  {"-=", ValueType::Real, {27, 4}},
+    {"*=", ValueType::Int, {0, 23}},  {"/=", ValueType::Int, {0, 24}},
+    {"%=", ValueType::Int, {0, 43}},  {"+=", ValueType::Int, {0, 21}},
+    {"-=", ValueType::Int, {0, 22}},  {"&=", ValueType::Int, {0, 19}},
+    {"^=", ValueType::Int, {0, 52}},  {"|=", ValueType::Int, {0, 20}},
+    {"<<=", ValueType::Int, {0, 41}}, {">>=", ValueType::Int, {0, 42}},
+    {"*=", ValueType::Real, {27, 5}}, {"/=", ValueType::Real, {27, 6}},
+    {"+=", ValueType::Real, {27, 3}}, {"-=", ValueType::Real, {27, 4}},
     {"+=", ValueType::Str, {0, 91}},
 };
 
@@ -103,7 +115,10 @@ const CompoundOp* FindCompound(std::string_view text, ValueType type)
     return nullptr;
 }
 
-ValueType ExpressionType(ValueType t) { return t == ValueType::Char ? ValueType::Str : t; }
+ValueType ExpressionType(ValueType t)
+{
+    return t == ValueType::Char ? ValueType::Str : t;
+}
 
 } // namespace
 
@@ -189,9 +204,23 @@ bool ExpressionCompiler::ExpressionOf(ValueType type, std::string_view terminato
     return true;
 }
 
+// Compiles a term, bounding how deeply terms and parenthesised expressions nest.
+ValueType ExpressionCompiler::Term(std::string_view terminators)
+{
+    constexpr int kMaxTermDepth = 200;
+    if (termDepth_ >= kMaxTermDepth) {
+        ctx_.Fail(kErrExpressionTooDeep);
+        return ValueType::None;
+    }
+    ++termDepth_;
+    const ValueType type = TermBody(terminators);
+    --termDepth_;
+    return type;
+}
+
 // term -> "-" term | "(" expression ")" | "!" term | literal | number | "$"hex
 //       | reserved-word-term | variable-reference | macro-call
-ValueType ExpressionCompiler::Term(std::string_view terminators)
+ValueType ExpressionCompiler::TermBody(std::string_view terminators)
 {
     constantTerm_ = false;
     const Token& tok = ctx_.reader.Next();
@@ -586,8 +615,7 @@ void ExpressionCompiler::Increment(const VarAccess& access, bool up)
 // variable-reference -> ["++" | "--"] name [ "." field [ "[" expression "]" ] ]
 //                       [ assignment-operator expression | "++" | "--" ]
 ExpressionCompiler::Found ExpressionCompiler::VariableReference(std::string_view terminators,
-                                                                bool valueWanted,
-                                                                ValueType& type)
+                                                                bool valueWanted, ValueType& type)
 {
     std::string prefix;
     if (ctx_.reader.Current().text == "++" || ctx_.reader.Current().text == "--") {
@@ -877,8 +905,7 @@ bool ExpressionCompiler::ImportArgument(std::uint8_t kind, std::string_view term
     return ExpressionOf(kind == kImportAsciiz ? ValueType::Str : ValueType::Int, terminators);
 }
 
-ExpressionCompiler::Found ExpressionCompiler::ImportCall(const Prototype& proto,
-                                                         ValueType& result)
+ExpressionCompiler::Found ExpressionCompiler::ImportCall(const Prototype& proto, ValueType& result)
 {
     auto& reader = ctx_.reader;
     const std::string name = reader.Current().text;

@@ -11,8 +11,17 @@
 namespace kov::compiler {
 
 // How a variable is reached at run time.
-struct VarAccess {
-    enum class Kind { SystemVariable, Setting, Local, RefParam, Field, Global };
+struct VarAccess
+{
+    enum class Kind
+    {
+        SystemVariable,
+        Setting,
+        Local,
+        RefParam,
+        Field,
+        Global
+    };
     Kind kind = Kind::Local;
     ValueType type = ValueType::Int; // the value's type (Char for a CHAR local)
     const vocabulary::SystemVariable* systemVariable = nullptr;
@@ -24,11 +33,17 @@ struct VarAccess {
     std::vector<std::uint8_t> indexCode; // pushes the index, emitted before each field access
 };
 
-class ExpressionCompiler {
+class ExpressionCompiler
+{
 public:
     explicit ExpressionCompiler(CompileContext& ctx) : ctx_(ctx) {}
 
-    enum class Found { Yes, No, Failed };
+    enum class Found
+    {
+        Yes,
+        No,
+        Failed
+    };
 
     // Compiles an expression up to a token of the terminator set; returns its type (CHAR
     // counts as STR), None after an error. The terminator is the current token on return.
@@ -75,6 +90,7 @@ public:
 
 private:
     ValueType Term(std::string_view terminators);
+    ValueType TermBody(std::string_view terminators);
     ValueType Number(const std::string& text);
     ValueType HexNumber(const std::string& digits);
     ValueType ReservedTerm(const vocabulary::ReservedWord& word, std::string_view terminators);
@@ -87,6 +103,7 @@ private:
 
     CompileContext& ctx_;
     int scopeDepth_ = 0;
+    int termDepth_ = 0;
     bool calledMacro_ = false;
     std::vector<std::size_t> literals_;
     // Set by a term that is a constant, with its value, so that a minus folds into it.

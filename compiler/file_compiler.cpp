@@ -32,7 +32,8 @@ bool TypeWord(const std::string& word, ValueType& type)
     return true;
 }
 
-struct FieldType {
+struct FieldType
+{
     std::string_view word;
     std::uint8_t kind;
     ValueType valueType;
@@ -40,8 +41,8 @@ struct FieldType {
 };
 
 constexpr FieldType kFieldTypes[] = {
-    {"BYTE", 1, ValueType::Int, 1}, {"CHAR", 2, ValueType::Str, 1},
-    {"WORD", 3, ValueType::Int, 2}, {"INT", 4, ValueType::Int, 4},
+    {"BYTE", 1, ValueType::Int, 1},  {"CHAR", 2, ValueType::Str, 1},
+    {"WORD", 3, ValueType::Int, 2},  {"INT", 4, ValueType::Int, 4},
     {"INT16", 5, ValueType::Int, 2}, {"STR", 6, ValueType::Str, 4},
     {"REAL", 7, ValueType::Real, 6}, {"ASCIIZ", 8, ValueType::Str, 1},
 };
@@ -259,8 +260,7 @@ bool FileCompiler::MacroDefinition(ValueType result)
     }
     if (!begun_) {
         begun_ = true;
-        const std::string base =
-            ctx_.file.macroFileName.empty() ? name : ctx_.file.macroFileName;
+        const std::string base = ctx_.file.macroFileName.empty() ? name : ctx_.file.macroFileName;
         if (!sink_.Begin(base, entryFileName_)) {
             return ctx_.Fail(kErrOutputFile);
         }

@@ -13,7 +13,8 @@
 namespace kov::compiler {
 
 // Receives the macros of a file as they are finished.
-class MacroSink {
+class MacroSink
+{
 public:
     virtual ~MacroSink() = default;
     // Called when the first macro of the file has been read: baseName is the MACRO_FILE name
@@ -25,7 +26,8 @@ public:
     virtual bool Add(const MacroDirEntry& entry, const std::vector<std::uint8_t>& code) = 0;
 };
 
-class FileCompiler {
+class FileCompiler
+{
 public:
     FileCompiler(Reader& reader, const CompileOptions& options, MacroSink& sink,
                  MapWriter* map = nullptr);

@@ -10,7 +10,8 @@
 
 namespace {
 
-class ConsoleUi : public kov::compiler::DriverUi {
+class ConsoleUi : public kov::compiler::DriverUi
+{
 public:
     void OutputLine(const std::string& line) override
     {

@@ -39,7 +39,10 @@ bool LibraryTools::Fail(const std::string& text)
     return false;
 }
 
-void LibraryTools::Show(const std::string& text) { errors_.Sink().Progress(text); }
+void LibraryTools::Show(const std::string& text)
+{
+    errors_.Sink().Progress(text);
+}
 
 void LibraryTools::BeginMerge(const std::string& library)
 {

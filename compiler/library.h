@@ -11,7 +11,8 @@ namespace kov::compiler {
 
 inline constexpr std::size_t kMaxMergeInputs = 100;
 
-class LibraryTools {
+class LibraryTools
+{
 public:
     explicit LibraryTools(ErrorReporter& errors) : errors_(errors) {}
 

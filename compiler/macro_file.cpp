@@ -20,14 +20,18 @@ std::string GetString(const RawDirEntry& raw, std::size_t at, std::size_t capaci
                        raw.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
 }
 
-std::uint16_t Word(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Word(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 
 } // namespace
 
 std::uint32_t RawOffset(const RawDirEntry& raw)
 {
     return static_cast<std::uint32_t>(raw[30]) | (static_cast<std::uint32_t>(raw[31]) << 8) |
-           (static_cast<std::uint32_t>(raw[32]) << 16) | (static_cast<std::uint32_t>(raw[33]) << 24);
+           (static_cast<std::uint32_t>(raw[32]) << 16) |
+           (static_cast<std::uint32_t>(raw[33]) << 24);
 }
 
 void SetRawOffset(RawDirEntry& raw, std::uint32_t offset)
@@ -37,7 +41,10 @@ void SetRawOffset(RawDirEntry& raw, std::uint32_t offset)
     }
 }
 
-std::string RawFileName(const RawDirEntry& raw) { return GetString(raw, 17, 12); }
+std::string RawFileName(const RawDirEntry& raw)
+{
+    return GetString(raw, 17, 12);
+}
 
 RawDirEntry EncodeEntry(const MacroDirEntry& e)
 {

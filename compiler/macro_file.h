@@ -15,7 +15,8 @@ inline constexpr std::uint8_t kEntryMark = 38;
 using RawDirEntry = std::array<std::uint8_t, kDirEntrySize>;
 
 // One directory entry. Offset counts from the start of the code area.
-struct MacroDirEntry {
+struct MacroDirEntry
+{
     std::string name;     // at most 16 characters
     std::string fileName; // name and extension of the compiled file, at most 12 characters
     std::uint32_t offset = 0;
@@ -36,7 +37,8 @@ void SetRawOffset(RawDirEntry& raw, std::uint32_t offset);
 std::string RawFileName(const RawDirEntry& raw);
 
 // Collects the macros of one compiled file and produces its bytes.
-class MacroFileBuilder {
+class MacroFileBuilder
+{
 public:
     // Appends a macro; its entry's offset is set to the current code size.
     void Add(MacroDirEntry entry, std::span<const std::uint8_t> code);
@@ -49,7 +51,8 @@ private:
 };
 
 // A compiled file read back: its entries and the code of each macro.
-struct ParsedMacroFile {
+struct ParsedMacroFile
+{
     std::vector<MacroDirEntry> entries;
     std::vector<std::vector<std::uint8_t>> codes;
     std::size_t codeArea = 0;

@@ -7,7 +7,8 @@
 
 namespace kov::compiler {
 
-class MapWriter {
+class MapWriter
+{
 public:
     // Starts a macro: "/MACRO=" name "/SOURCEFILE=" source on a new line.
     void BeginMacro(const std::string& name, const std::string& sourceFile);

@@ -32,7 +32,10 @@ inline std::size_t NameStart(std::string_view name)
     return i;
 }
 
-inline bool HasDirectory(std::string_view name) { return NameStart(name) > 0; }
+inline bool HasDirectory(std::string_view name)
+{
+    return NameStart(name) > 0;
+}
 
 inline bool HasExtension(std::string_view name)
 {

@@ -13,15 +13,19 @@ namespace {
 constexpr std::size_t kMaxDefineName = 20;
 constexpr std::size_t kMaxDefineText = 255;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Character classes, looked up by byte: a number ends at NUL, blanks and the operator and
 // bracket characters; an identifier also ends at the point.
-enum CharClass : unsigned char {
+enum CharClass : unsigned char
+{
     kEndsNumber = 1,
     kEndsIdentifier = 2,
     kOperatorChar = 4,
-    kSingle = 8,      // ( ) , ; [ ] { } are tokens by themselves
+    kSingle = 8, // ( ) , ; [ ] { } are tokens by themselves
     kMayBeDefined = 16,
 };
 
@@ -46,16 +50,31 @@ constexpr std::array<unsigned char, 256> MakeClasses()
 
 constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
 
-unsigned char ClassOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+unsigned char ClassOf(char c)
+{
+    return kClasses[static_cast<unsigned char>(c)];
+}
 
-bool IsOperatorChar(char c) { return (ClassOf(c) & kOperatorChar) != 0; }
+bool IsOperatorChar(char c)
+{
+    return (ClassOf(c) & kOperatorChar) != 0;
+}
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // First characters of tokens that may name a define.
-bool MayBeDefined(char c) { return (ClassOf(c) & kMayBeDefined) != 0; }
+bool MayBeDefined(char c)
+{
+    return (ClassOf(c) & kMayBeDefined) != 0;
+}
 
 } // namespace
 
@@ -69,8 +88,7 @@ std::string Token::StringValue() const
 
 Reader::Reader(SourceOpener& opener, ErrorReporter& errors, ReaderObserver* observer)
     : opener_(opener), errors_(errors), observer_(observer)
-{
-}
+{}
 
 void Reader::Start(const std::string& name, std::unique_ptr<LineSource> source)
 {
@@ -228,13 +246,27 @@ void Reader::ReadString(Token& token, char quote)
         if (quote == '"' && c == '\\') {
             char e = NextChar();
             switch (e) {
-            case 'a': text += '\a'; break;
-            case 'b': text += '\b'; break;
-            case 'f': text += '\f'; break;
-            case 'n': text += '\n'; break;
-            case 'r': text += '\r'; break;
-            case 't': text += '\t'; break;
-            case 'v': text += '\v'; break;
+            case 'a':
+                text += '\a';
+                break;
+            case 'b':
+                text += '\b';
+                break;
+            case 'f':
+                text += '\f';
+                break;
+            case 'n':
+                text += '\n';
+                break;
+            case 'r':
+                text += '\r';
+                break;
+            case 't':
+                text += '\t';
+                break;
+            case 'v':
+                text += '\v';
+                break;
             case 'x': {
                 unsigned value = 0;
                 for (;;) {
@@ -252,8 +284,11 @@ void Reader::ReadString(Token& token, char quote)
                 text += static_cast<char>(value & 0xFF);
                 break;
             }
-            case '\0': return;
-            default: text += e; break;
+            case '\0':
+                return;
+            default:
+                text += e;
+                break;
             }
             continue;
         }

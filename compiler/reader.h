@@ -5,16 +5,17 @@
 #include "compiler/diagnostics.h"
 #include "compiler/source.h"
 
-#include <unordered_map>
 #include <array>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kov::compiler {
 
 // A token: identifiers and numbers upper-cased, string literals with their quotes.
-struct Token {
+struct Token
+{
     std::string text;
     int line = 1;
     int column = 1;
@@ -25,7 +26,8 @@ struct Token {
 };
 
 // Lets the dialog work while a file is read.
-class ReaderObserver {
+class ReaderObserver
+{
 public:
     virtual ~ReaderObserver() = default;
     // The file being read changed (an include opened or closed).
@@ -36,7 +38,8 @@ public:
     virtual bool Pump() = 0;
 };
 
-class Reader {
+class Reader
+{
 public:
     Reader(SourceOpener& opener, ErrorReporter& errors, ReaderObserver* observer = nullptr);
 
@@ -84,11 +87,13 @@ public:
     ErrorReporter& Errors() { return errors_; }
 
 private:
-    struct DefineEntry {
+    struct DefineEntry
+    {
         bool defined = true;
         std::string text;
     };
-    struct SavedSource {
+    struct SavedSource
+    {
         std::string name;
         std::unique_ptr<LineSource> source;
         int lineNumber = 0;

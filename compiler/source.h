@@ -13,7 +13,8 @@ namespace kov::compiler {
 inline constexpr std::size_t kMaxLineLength = 2048;
 
 // A file open for reading line by line.
-class LineSource {
+class LineSource
+{
 public:
     virtual ~LineSource() = default;
     // Reads the next line without its terminator into line; false at the end of the file or
@@ -22,7 +23,8 @@ public:
 };
 
 // Opens source files by name.
-class SourceOpener {
+class SourceOpener
+{
 public:
     virtual ~SourceOpener() = default;
     // The open file, or nullptr when it cannot be opened.
@@ -30,7 +32,8 @@ public:
 };
 
 // Splits a text held in memory into lines ending in LF or CR LF.
-class MemoryLineSource : public LineSource {
+class MemoryLineSource : public LineSource
+{
 public:
     explicit MemoryLineSource(std::string_view text) : text_(text) {}
     bool ReadLine(std::string& line) override;
@@ -41,7 +44,8 @@ private:
 };
 
 // Source files held in memory, looked up by name ignoring ASCII case.
-class MemorySources : public SourceOpener {
+class MemorySources : public SourceOpener
+{
 public:
     void Add(const std::string& name, std::string text);
     std::unique_ptr<LineSource> Open(const std::string& name) override;

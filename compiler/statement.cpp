@@ -90,7 +90,10 @@ bool StatementCompiler::Enter()
     return true;
 }
 
-void StatementCompiler::Leave() { --nesting_; }
+void StatementCompiler::Leave()
+{
+    --nesting_;
+}
 
 bool StatementCompiler::Terminator(std::string_view terminators, int number)
 {
@@ -271,10 +274,9 @@ bool StatementCompiler::LabelJump(Operation op, std::string_view terminators)
     }
     const std::string name = tok.text;
     if (name.empty() || tok.IsString() || name.size() > kMaxIdentifier) {
-        return ctx_.Fail(name.size() > kMaxIdentifier ? kErrLabelTooLong : kErrSyntax,
-                         name.size() > kMaxIdentifier
-                             ? ""
-                             : "Syntax Error:  '" + name.substr(0, 50) + "'");
+        return ctx_.Fail(
+            name.size() > kMaxIdentifier ? kErrLabelTooLong : kErrSyntax,
+            name.size() > kMaxIdentifier ? "" : "Syntax Error:  '" + name.substr(0, 50) + "'");
     }
     auto& labels = ctx_.macro.labels;
     bool known = false;
@@ -921,34 +923,48 @@ StatementCompiler::Result StatementCompiler::Reserved(const vocabulary::Reserved
     case WordKind::Setting: {
         ValueType type = ValueType::None;
         expr_.BeginScope();
-        bool ok = expr_.VariableReference(terminators, false, type) ==
-                  ExpressionCompiler::Found::Yes;
+        bool ok =
+            expr_.VariableReference(terminators, false, type) == ExpressionCompiler::Found::Yes;
         expr_.EndScope();
         return done(ok && Terminator(terminators, kErrSemicolon));
     }
     case WordKind::Keyword:
         break;
     default:
-        ctx_.Fail(kErrSyntax,
-                  "Syntax Error:  '" + ctx_.reader.Current().text.substr(0, 50) + "'");
+        ctx_.Fail(kErrSyntax, "Syntax Error:  '" + ctx_.reader.Current().text.substr(0, 50) + "'");
         return fail();
     }
     switch (static_cast<Keyword>(word.value)) {
-    case Keyword::Include: return done(ctx_.reader.Include());
-    case Keyword::Call: return done(LabelJump(Operation::CallLabel, terminators));
-    case Keyword::Goto: return done(LabelJump(Operation::Jump, terminators));
-    case Keyword::While: return done(While());
-    case Keyword::If: return done(If());
-    case Keyword::Do: return done(Do());
-    case Keyword::For: return done(For());
-    case Keyword::Switch: return done(Switch());
-    case Keyword::Break: return done(Break(false, terminators));
-    case Keyword::Continue: return done(Break(true, terminators));
-    case Keyword::Return: return done(Return(terminators));
-    case Keyword::KeyIn: return done(KeyIn(terminators));
-    case Keyword::StrToStruct: return done(StructCopy(true, terminators));
-    case Keyword::StructToStr: return done(StructCopy(false, terminators));
-    default: return done(KeyStatement(static_cast<Keyword>(word.value), terminators));
+    case Keyword::Include:
+        return done(ctx_.reader.Include());
+    case Keyword::Call:
+        return done(LabelJump(Operation::CallLabel, terminators));
+    case Keyword::Goto:
+        return done(LabelJump(Operation::Jump, terminators));
+    case Keyword::While:
+        return done(While());
+    case Keyword::If:
+        return done(If());
+    case Keyword::Do:
+        return done(Do());
+    case Keyword::For:
+        return done(For());
+    case Keyword::Switch:
+        return done(Switch());
+    case Keyword::Break:
+        return done(Break(false, terminators));
+    case Keyword::Continue:
+        return done(Break(true, terminators));
+    case Keyword::Return:
+        return done(Return(terminators));
+    case Keyword::KeyIn:
+        return done(KeyIn(terminators));
+    case Keyword::StrToStruct:
+        return done(StructCopy(true, terminators));
+    case Keyword::StructToStr:
+        return done(StructCopy(false, terminators));
+    default:
+        return done(KeyStatement(static_cast<Keyword>(word.value), terminators));
     }
 }
 
@@ -989,7 +1005,7 @@ StatementCompiler::Result StatementCompiler::Statement(std::string_view terminat
             return Result::Failed;
         }
         return Declaration(ValueType::Struct, &it->second, terminators) ? Result::Ok
-                                                                         : Result::Failed;
+                                                                        : Result::Failed;
     }
     if (text.size() > 1 && text.back() == ':' && !tok.IsString()) {
         return DefineLabel(text) ? Result::Ok : Result::Failed;

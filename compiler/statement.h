@@ -10,11 +10,17 @@
 
 namespace kov::compiler {
 
-class StatementCompiler {
+class StatementCompiler
+{
 public:
     StatementCompiler(CompileContext& ctx, ExpressionCompiler& expr) : ctx_(ctx), expr_(expr) {}
 
-    enum class Result { Ok, CloseBrace, Failed };
+    enum class Result
+    {
+        Ok,
+        CloseBrace,
+        Failed
+    };
 
     // Compiles one statement whose first token is read here; CloseBrace when that token
     // is "}" (nothing is compiled then).
@@ -28,8 +34,15 @@ public:
                             const StructDef* structDef);
 
 private:
-    enum class LoopKind { While, Do, For, Switch };
-    struct Loop {
+    enum class LoopKind
+    {
+        While,
+        Do,
+        For,
+        Switch
+    };
+    struct Loop
+    {
         LoopKind kind;
         std::size_t continueTarget = 0;
         std::vector<std::size_t> breaks;

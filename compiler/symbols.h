@@ -14,7 +14,8 @@ namespace kov::compiler {
 using vocabulary::ValueType;
 
 // A field of a structure; kind is the field type word's number (1 BYTE ... 8 ASCIIZ).
-struct FieldDef {
+struct FieldDef
+{
     std::string name;
     std::uint8_t kind = 0;
     ValueType valueType = ValueType::Int;
@@ -23,7 +24,8 @@ struct FieldDef {
     std::uint16_t count = 1;
 };
 
-struct StructDef {
+struct StructDef
+{
     std::string name;
     std::uint16_t size = 0;
     std::vector<FieldDef> fields;
@@ -39,7 +41,8 @@ struct StructDef {
 };
 
 // A local variable or parameter of the macro being compiled.
-struct LocalVar {
+struct LocalVar
+{
     std::string name;
     ValueType type = ValueType::Int;
     std::uint8_t slot = 0;
@@ -48,13 +51,15 @@ struct LocalVar {
     const StructDef* structDef = nullptr;
 };
 
-struct GlobalVar {
+struct GlobalVar
+{
     ValueType type = ValueType::Int;
     std::string runtimeName;
 };
 
 // A declared parameter of a user macro or an imported function.
-struct Param {
+struct Param
+{
     ValueType type = ValueType::Int;
     bool isRef = false;
     bool isVarArgs = false;
@@ -62,7 +67,8 @@ struct Param {
 };
 
 // Import kinds of results and parameters.
-enum ImportKind : std::uint8_t {
+enum ImportKind : std::uint8_t
+{
     kImportVoid = 0,
     kImportPointer = 20,
     kImportAsciiz = 21,
@@ -76,18 +82,20 @@ enum ImportKind : std::uint8_t {
 };
 
 // The signature of a user macro (prototype or earlier macro header) or of an import.
-struct Prototype {
+struct Prototype
+{
     std::string fileName; // empty: a macro of this file
     ValueType result = ValueType::None;
     std::vector<Param> params;
     bool isImport = false;
     std::string library;
-    std::string exportName;         // pushed when ordinal is 65535
-    std::uint16_t ordinal = 65535;  // 65535: imported by name
+    std::string exportName;        // pushed when ordinal is 65535
+    std::uint16_t ordinal = 65535; // 65535: imported by name
     std::uint8_t resultKind = 0;
 };
 
-struct Label {
+struct Label
+{
     std::string name;
     std::uint16_t offset = 0;
     bool defined = false;

@@ -9,21 +9,21 @@ namespace kov::vocabulary {
 namespace {
 
 constexpr Procedure kProcedures[] = {
-#define KOV_PROCEDURE(name, isCommand, page, code, args)                                          \
+#define KOV_PROCEDURE(name, isCommand, page, code, args)                                           \
     {name, isCommand != 0, {page, code}, ParseSignature(args)},
 #include "compiler/vocabulary/procedures.def"
 #undef KOV_PROCEDURE
 };
 
 constexpr Function kFunctions[] = {
-#define KOV_FUNCTION(name, isConstant, result, page, code, args)                                  \
+#define KOV_FUNCTION(name, isConstant, result, page, code, args)                                   \
     {name, isConstant != 0, static_cast<ValueType>(result), {page, code}, ParseSignature(args)},
 #include "compiler/vocabulary/functions.def"
 #undef KOV_FUNCTION
 };
 
 constexpr SystemVariable kSystemVariables[] = {
-#define KOV_SYSTEM_VARIABLE(name, type, page, load, store)                                        \
+#define KOV_SYSTEM_VARIABLE(name, type, page, load, store)                                         \
     {name, static_cast<ValueType>(type), page, load, store},
 #include "compiler/vocabulary/system_variables.def"
 #undef KOV_SYSTEM_VARIABLE
@@ -36,27 +36,28 @@ constexpr Setting kSettings[] = {
 };
 
 constexpr Operator kOperators[] = {
-#define KOV_OPERATOR(text, operand, result, page, code)                                           \
+#define KOV_OPERATOR(text, operand, result, page, code)                                            \
     {text, static_cast<ValueType>(operand), static_cast<ValueType>(result), {page, code}},
 #include "compiler/vocabulary/operators.def"
 #undef KOV_OPERATOR
 };
 
 constexpr KeyName kKeyNames[] = {
-#define KOV_KEY(name, plain, shift, ctrl, alt, ctrlShift, altShift)                               \
+#define KOV_KEY(name, plain, shift, ctrl, alt, ctrlShift, altShift)                                \
     {name, {plain, shift, ctrl, alt, ctrlShift, altShift}},
 #include "compiler/vocabulary/keys.def"
 #undef KOV_KEY
 };
 
 constexpr OperationInfo kOperations[] = {
-#define KOV_OPERATION(id, page, code, operands, meaning)                                          \
+#define KOV_OPERATION(id, page, code, operands, meaning)                                           \
     {Operation::id, #id, {page, code}, operands, meaning},
 #include "compiler/vocabulary/operations.def"
 #undef KOV_OPERATION
 };
 
-struct KeywordName {
+struct KeywordName
+{
     std::string_view name;
     Keyword keyword;
 };
@@ -84,24 +85,23 @@ constexpr KeywordName kKeywords[] = {
     {"STRUCT_TO_STR", Keyword::StructToStr},
 };
 
-struct SpecialName {
+struct SpecialName
+{
     std::string_view name;
     WordKind kind;
     SpecialWord word;
 };
 
 constexpr SpecialName kSpecialWords[] = {
-    {"SVL", WordKind::Address, SpecialWord::Svl},
-    {"SEG", WordKind::Address, SpecialWord::Seg},
-    {"OFS", WordKind::Address, SpecialWord::Ofs},
-    {"&", WordKind::Address, SpecialWord::AddressOf},
-    {"MEMP", WordKind::Memory, SpecialWord::Memp},
-    {"MEMW", WordKind::Memory, SpecialWord::Memw},
+    {"SVL", WordKind::Address, SpecialWord::Svl},  {"SEG", WordKind::Address, SpecialWord::Seg},
+    {"OFS", WordKind::Address, SpecialWord::Ofs},  {"&", WordKind::Address, SpecialWord::AddressOf},
+    {"MEMP", WordKind::Memory, SpecialWord::Memp}, {"MEMW", WordKind::Memory, SpecialWord::Memw},
     {"MEMB", WordKind::Memory, SpecialWord::Memb},
 };
 
 // The reserved-word lookup, filled once in the documented insertion order.
-class ReservedWords {
+class ReservedWords
+{
 public:
     ReservedWords()
     {
@@ -135,8 +135,7 @@ public:
     }
 
 private:
-    template <typename Table>
-    void AddTable(const Table& table, WordKind kind)
+    template <typename Table> void AddTable(const Table& table, WordKind kind)
     {
         std::uint16_t index = 0;
         for (const auto& record : table) {
@@ -161,13 +160,34 @@ const ReservedWords& Words()
 
 } // namespace
 
-std::span<const Procedure> Procedures() { return kProcedures; }
-std::span<const Function> Functions() { return kFunctions; }
-std::span<const SystemVariable> SystemVariables() { return kSystemVariables; }
-std::span<const Setting> Settings() { return kSettings; }
-std::span<const Operator> Operators() { return kOperators; }
-std::span<const KeyName> KeyNames() { return kKeyNames; }
-std::span<const OperationInfo> Operations() { return kOperations; }
+std::span<const Procedure> Procedures()
+{
+    return kProcedures;
+}
+std::span<const Function> Functions()
+{
+    return kFunctions;
+}
+std::span<const SystemVariable> SystemVariables()
+{
+    return kSystemVariables;
+}
+std::span<const Setting> Settings()
+{
+    return kSettings;
+}
+std::span<const Operator> Operators()
+{
+    return kOperators;
+}
+std::span<const KeyName> KeyNames()
+{
+    return kKeyNames;
+}
+std::span<const OperationInfo> Operations()
+{
+    return kOperations;
+}
 
 const ReservedWord* FindReservedWord(std::string_view upperName)
 {
@@ -202,7 +222,8 @@ std::uint16_t TranslateKeyName(std::string_view written)
     std::transform(name.begin(), name.end(), name.begin(), [](char c) {
         return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
     });
-    struct Prefix {
+    struct Prefix
+    {
         std::string_view text;
         KeyColumn column;
     };

@@ -15,10 +15,19 @@
 namespace kov::vocabulary {
 
 // Value types of the language and of compiled code.
-enum class ValueType : std::uint8_t { None = 0, Str = 1, Int = 2, Real = 5, Char = 7, Struct = 14 };
+enum class ValueType : std::uint8_t
+{
+    None = 0,
+    Str = 1,
+    Int = 2,
+    Real = 5,
+    Char = 7,
+    Struct = 14
+};
 
 // How a built-in's argument is passed.
-enum class ArgKind : std::uint8_t {
+enum class ArgKind : std::uint8_t
+{
     Str = 1,        // S: a STR expression
     Int = 2,        // I: an INT expression
     StrRef = 3,     // S&: a STR variable, its slot pushed as an INT constant
@@ -33,7 +42,8 @@ enum class ArgKind : std::uint8_t {
 };
 
 // Page byte (0 for none) and code byte of a built-in or operation.
-struct BuiltinNumber {
+struct BuiltinNumber
+{
     std::uint8_t page = 0;
     std::uint8_t code = 0;
     constexpr bool operator==(const BuiltinNumber&) const = default;
@@ -55,7 +65,8 @@ constexpr bool IsPageByte(std::uint8_t byte)
 inline constexpr int kMaxArgs = 32;
 
 // Argument kinds of a built-in, in source order.
-struct Signature {
+struct Signature
+{
     std::uint8_t count = 0;
     std::array<ArgKind, kMaxArgs> kinds{};
     constexpr std::span<const ArgKind> Kinds() const { return {kinds.data(), count}; }
@@ -75,11 +86,17 @@ constexpr Signature ParseSignature(std::string_view text)
         char suffix = i < text.size() && text[i] != ' ' ? text[i++] : '\0';
         ArgKind kind = ArgKind::Int;
         if (letter == 'S') {
-            kind = suffix == '&' ? ArgKind::StrRef : suffix == '#' ? ArgKind::StrInline : ArgKind::Str;
+            kind = suffix == '&'   ? ArgKind::StrRef
+                   : suffix == '#' ? ArgKind::StrInline
+                                   : ArgKind::Str;
         } else if (letter == 'I') {
-            kind = suffix == '&' ? ArgKind::IntRef : suffix == '#' ? ArgKind::IntInline : ArgKind::Int;
+            kind = suffix == '&'   ? ArgKind::IntRef
+                   : suffix == '#' ? ArgKind::IntInline
+                                   : ArgKind::Int;
         } else if (letter == 'R') {
-            kind = suffix == '&' ? ArgKind::RealRef : suffix == '#' ? ArgKind::RealInline : ArgKind::Real;
+            kind = suffix == '&'   ? ArgKind::RealRef
+                   : suffix == '#' ? ArgKind::RealInline
+                                   : ArgKind::Real;
         }
         sig.kinds[sig.count++] = kind;
     }
@@ -87,7 +104,8 @@ constexpr Signature ParseSignature(std::string_view text)
 }
 
 // A built-in procedure (no result) or editor command (compiled as operation 57, code).
-struct Procedure {
+struct Procedure
+{
     std::string_view name;
     bool isCommand;
     BuiltinNumber number;
@@ -95,7 +113,8 @@ struct Procedure {
 };
 
 // A built-in function, or a named constant whose value is code + 256 * page.
-struct Function {
+struct Function
+{
     std::string_view name;
     bool isConstant;
     ValueType result;
@@ -105,7 +124,8 @@ struct Function {
 };
 
 // A system variable: loaded by (page, loadCode), stored by (page, storeCode).
-struct SystemVariable {
+struct SystemVariable
+{
     std::string_view name;
     ValueType type;
     std::uint8_t page;
@@ -116,13 +136,15 @@ struct SystemVariable {
 };
 
 // An integer setting addressed by number (operations 3 and 2).
-struct Setting {
+struct Setting
+{
     std::string_view name;
     std::uint8_t number;
 };
 
 // A binary operator for one operand type.
-struct Operator {
+struct Operator
+{
     std::string_view text;
     ValueType operandType;
     ValueType resultType;
@@ -130,15 +152,25 @@ struct Operator {
 };
 
 // Columns of the key table.
-enum class KeyColumn : std::uint8_t { Plain, Shift, Ctrl, Alt, CtrlShift, AltShift };
+enum class KeyColumn : std::uint8_t
+{
+    Plain,
+    Shift,
+    Ctrl,
+    Alt,
+    CtrlShift,
+    AltShift
+};
 
-struct KeyName {
+struct KeyName
+{
     std::string_view name;
     std::array<std::uint16_t, 6> codes;
 };
 
 // Statement keywords kept in the reserved-word lookup.
-enum class Keyword : std::uint8_t {
+enum class Keyword : std::uint8_t
+{
     Include = 1,
     Call = 11,
     Goto = 12,
@@ -162,11 +194,21 @@ enum class Keyword : std::uint8_t {
 };
 
 // Words of kind 11 (address words) and 15 (memory access words), with their numbers.
-enum class SpecialWord : std::uint8_t { Svl = 2, Seg = 3, Ofs = 4, AddressOf = 39, Memp = 35, Memb = 36, Memw = 37 };
+enum class SpecialWord : std::uint8_t
+{
+    Svl = 2,
+    Seg = 3,
+    Ofs = 4,
+    AddressOf = 39,
+    Memp = 35,
+    Memb = 36,
+    Memw = 37
+};
 
 // An operation the compiler emits itself; see vocabulary/operations.def.
-enum class Operation : std::uint16_t {
-#define KOV_OPERATION(id, page, code, operands, meaning) id = (page) * 256 + (code),
+enum class Operation : std::uint16_t
+{
+#define KOV_OPERATION(id, page, code, operands, meaning) id = (page)*256 + (code),
 #include "compiler/vocabulary/operations.def"
 #undef KOV_OPERATION
 };
@@ -177,7 +219,8 @@ constexpr BuiltinNumber NumberOf(Operation op)
             static_cast<std::uint8_t>(static_cast<std::uint16_t>(op) & 0xFF)};
 }
 
-struct OperationInfo {
+struct OperationInfo
+{
     Operation op;
     std::string_view name;
     BuiltinNumber number;
@@ -194,7 +237,8 @@ std::span<const KeyName> KeyNames();
 std::span<const OperationInfo> Operations();
 
 // Kind of a reserved word, numbered as in the reserved-word tree.
-enum class WordKind : std::uint8_t {
+enum class WordKind : std::uint8_t
+{
     Procedure = 1,
     Function = 2,
     SystemVariable = 3,
@@ -206,7 +250,8 @@ enum class WordKind : std::uint8_t {
 
 // A reserved word: its kind and its record (index into the table of its kind, or the keyword or
 // special-word number for kinds 10, 11 and 15).
-struct ReservedWord {
+struct ReservedWord
+{
     WordKind kind;
     std::uint16_t value;
 };

@@ -23,18 +23,23 @@ constexpr int kRounds = 3;
 std::string KovaraMacro(int n)
 {
     const std::string id = std::to_string(n);
-    return "INT CALC" + id + "(INT a, STR s) {\n"
+    return "INT CALC" + id +
+           "(INT a, STR s) {\n"
            "    INT i, total, count;\n"
            "    STR buf[80];\n"
            "    total = 0;\n"
-           "    count = a + " + id + ";\n"
+           "    count = a + " +
+           id +
+           ";\n"
            "    FOR (i = 0; i < a; i++) {\n"
            "        IF ((i % 3) == 0) total += i * 2;\n"
            "        ELSE IF (i > 10) { total -= 1; BREAK; }\n"
            "        ELSE total = total + LENGTH(s);\n"
            "    }\n"
            "    WHILE (total > 100) { total = total / 2; count--; }\n"
-           "    buf = s + STR(total) + 'items in list " + id + "';\n"
+           "    buf = s + STR(total) + 'items in list " +
+           id +
+           "';\n"
            "    SWITCH (total) {\n"
            "        CASE 1: total = 5; BREAK;\n"
            "        CASE 2: total = 6; BREAK;\n"
@@ -49,25 +54,31 @@ std::string KovaraMacro(int n)
 std::string LuaFunction(int n)
 {
     const std::string id = std::to_string(n);
-    return "function calc" + id + "(a, s)\n"
+    return "function calc" + id +
+           "(a, s)\n"
            "    local i, total, count\n"
            "    local buf = \"\"\n"
            "    total = 0\n"
-           "    count = a + " + id + "\n"
+           "    count = a + " +
+           id +
+           "\n"
            "    for i = 0, a - 1 do\n"
            "        if (i % 3) == 0 then total = total + i * 2\n"
            "        elseif i > 10 then total = total - 1; break\n"
            "        else total = total + #s end\n"
            "    end\n"
            "    while total > 100 do total = total // 2; count = count - 1 end\n"
-           "    buf = s .. tostring(total) .. 'items in list " + id + "'\n"
+           "    buf = s .. tostring(total) .. 'items in list " +
+           id +
+           "'\n"
            "    if total == 1 then\n"
            "        total = 5\n"
            "    elseif total == 2 then\n"
            "        total = 6\n"
            "    else total = 0\n"
            "    end\n"
-           "    if string.find(buf, 'x') ~= nil and count ~= 7 then make_message('Result: ' .. buf) end\n"
+           "    if string.find(buf, 'x') ~= nil and count ~= 7 then make_message('Result: ' .. "
+           "buf) end\n"
            "    goto_line(c_line() + count)\n"
            "    return total + count\n"
            "end\n\n";
@@ -92,7 +103,8 @@ double TimeCommand(const std::string& command)
     return best;
 }
 
-class NullMessages : public kov::compiler::MessageSink {
+class NullMessages : public kov::compiler::MessageSink
+{
 public:
     void Progress(std::string_view) override {}
     void Report(const kov::compiler::Diagnostic& d) override

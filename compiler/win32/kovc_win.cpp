@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kButton = 2;
 
-struct DialogState {
+struct DialogState
+{
     bool working = true;
     bool abortRequested = false;
     bool finished = false;
@@ -56,7 +57,8 @@ void CenterOnScreen(HWND window)
 }
 
 // Shows a run in the dialog; the lines also go to standard output when it is redirected.
-class DialogUi : public kov::compiler::DriverUi {
+class DialogUi : public kov::compiler::DriverUi
+{
 public:
     explicit DialogUi(HWND dialog) : dialog_(dialog) {}
 

@@ -12,7 +12,8 @@
 
 namespace {
 
-class QuietSink : public kov::compiler::MessageSink {
+class QuietSink : public kov::compiler::MessageSink
+{
 public:
     void Progress(std::string_view) override {}
     void Report(const kov::compiler::Diagnostic&) override { ++reports; }
@@ -28,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemorySources sources;
     if (text.rfind("#!", 0) == 0) {
         const std::size_t end = text.find('\n');
-        sources.Add("INC.S", text.substr(2, end == std::string::npos ? std::string::npos : end - 2));
+        sources.Add("INC.S",
+                    text.substr(2, end == std::string::npos ? std::string::npos : end - 2));
         text = end == std::string::npos ? std::string() : text.substr(end + 1);
     }
     sources.Add("F.S", text);

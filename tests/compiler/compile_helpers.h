@@ -12,7 +12,8 @@
 
 namespace kov::compiler::testing {
 
-class RecordingSink : public MessageSink {
+class RecordingSink : public MessageSink
+{
 public:
     void Progress(std::string_view line) override { progress.emplace_back(line); }
     void Report(const Diagnostic& d) override { diagnostics.push_back(d); }
@@ -20,7 +21,8 @@ public:
     std::vector<Diagnostic> diagnostics;
 };
 
-struct Outcome {
+struct Outcome
+{
     bool ok = false;
     std::vector<std::uint8_t> image;
     ParsedMacroFile file;

@@ -18,7 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingUi : public DriverUi {
+class RecordingUi : public DriverUi
+{
 public:
     void OutputLine(const std::string& line) override { lines.push_back(line); }
     void SetField(int field, const std::string& text) override { fields[field] = text; }
@@ -29,17 +30,20 @@ public:
     int pumps = 0;
 };
 
-class DriverTest : public ::testing::Test {
+class DriverTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         // Output directories hold at most 40 characters: keep the folder name short.
         static int counter = 0;
-        dir_ = fs::temp_directory_path() /
-               ("kv" + std::to_string(std::hash<std::string>{}(
-                                   ::testing::UnitTest::GetInstance()->current_test_info()->name()) %
-                               100000) +
-                "_" + std::to_string(++counter));
+        dir_ =
+            fs::temp_directory_path() /
+            ("kv" +
+             std::to_string(std::hash<std::string>{}(
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name()) %
+                            100000) +
+             "_" + std::to_string(++counter));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         // Upper-cased arguments must still find the lower-case files of this folder.

@@ -5,7 +5,8 @@
 namespace kov::compiler::testing {
 namespace {
 
-struct ErrorCase {
+struct ErrorCase
+{
     int number;
     std::string source;
     int line;
@@ -94,6 +95,7 @@ TEST(Errors, EachNumberWithItsTextAndLine)
         {55, "MACRO T { STRUCT NOSUCH a; }", 1, ""},
         {100, "MACRO T { INT x;\n x = 1;\n", 2, ""},
         {106, "MACRO T {\nL:\n" + Repeat("GOTO L;\n", 2001) + "}", 2003, ""},
+        {109, "MACRO T { INT x;\n x = " + Repeat("(", 300) + "1" + Repeat(")", 300) + "; }", 2, ""},
         {107, "MACRO T {\n" + Repeat("{\n", 101) + Repeat("}\n", 101) + "}", 102, ""},
         {101, "#INCLUDE MISSING\n", 1, ""},
     };

@@ -7,13 +7,15 @@
 namespace kov::compiler::testing {
 namespace {
 
-struct Read {
+struct Read
+{
     std::vector<std::string> tokens;
     std::vector<Diagnostic> diagnostics;
     std::vector<std::string> progress;
 };
 
-Read Tokens(const std::string& text, const std::vector<std::pair<std::string, std::string>>& files = {},
+Read Tokens(const std::string& text,
+            const std::vector<std::pair<std::string, std::string>>& files = {},
             const std::vector<std::string>& predefined = {})
 {
     MemorySources sources;
@@ -49,7 +51,8 @@ using Strings = std::vector<std::string>;
 
 TEST(Reader, Tokens)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         Strings tokens;
     };
@@ -65,7 +68,9 @@ TEST(Reader, Tokens)
         {"\"He said \"\"hi\"\"\"", {"\"He said \"hi\"\""}},
         {"'it''s'", {"'it's'"}},
         {"'|13|10x||'", {"'\r\nx|'"}},
-        {"\"\\x41\\x4a\\tq\\\"\"", {"\"A\x04" "a\tq\"\""}},
+        {"\"\\x41\\x4a\\tq\\\"\"",
+         {"\"A\x04"
+          "a\tq\"\""}},
         {"\"\\n\\r\\a\\b\\f\\v\\z\"", {"\"\n\r\a\b\f\vz\""}},
         {"\"spans\n   lines\"", {"\"spans lines\""}},
         {"a /* outer /* inner */ still comment */ b", {"A", "B"}},
@@ -81,7 +86,8 @@ TEST(Reader, Tokens)
 
 TEST(Reader, DefinesAndConditionals)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         Strings tokens;
         Strings predefined;

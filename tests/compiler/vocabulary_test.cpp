@@ -32,7 +32,8 @@ TEST(Vocabulary, TablesHoldEveryRecord)
 
 TEST(Vocabulary, NumbersAndSignatures)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         WordKind kind;
         BuiltinNumber number;
@@ -42,8 +43,10 @@ TEST(Vocabulary, NumbersAndSignatures)
         {"RM", WordKind::Procedure, {0, 47}, "S"},
         {"RUN_MACRO", WordKind::Procedure, {0, 47}, "S"},
         {"VAR_PARSE_INT", WordKind::Procedure, {0, 34}, "S S# I#"},
-        {"SET_KEYWORDS", WordKind::Procedure,
-         {4, 0}, "S I S S S S S S S I S I S I S S I I S I I S S I S S I S I"},
+        {"SET_KEYWORDS",
+         WordKind::Procedure,
+         {4, 0},
+         "S I S S S S S S S I S I S I S S I I S I I S S I S S I S I"},
         {"WCMD_FIND", WordKind::Function, {246, 161}, "I I I& I& I& S& S&"},
         {"RVAL", WordKind::Function, {0, 79}, "R& S"},
         {"PARSE_HEX_INT", WordKind::Function, {246, 38}, "S S"},
@@ -96,16 +99,17 @@ TEST(Vocabulary, OperatorsMatchByOperandType)
 
 TEST(Vocabulary, KeyNameTranslation)
 {
-    struct Case {
+    struct Case
+    {
         const char* written;
         std::uint16_t code;
     };
     const Case cases[] = {
-        {"A", 0x1E41},        {"a", 0x1E61},      {"CTRLA", 0x1E01},   {"ALTSHFTA", 0x1EFE},
-        {"CTRLSHFTF1", 0x5EFD}, {"CTRL1", 0},     {"UP", 0x4800},      {"altup", 0x9800},
-        {"CtrlShftUp", 0x8DFD}, {"F12", 0x8600},  {"ENTER", 0x1C0D},   {"MEVENT2", 0xFB00},
-        {"PS1000", 0xFEFE},   {"{", 0x1A7B},      {"shft{", 0x1A7B},   {"\x80", 0x0080},
-        {"NOSUCHKEY", 0},     {"ESC", 0x011B},    {"SHFTTAB", 0x0F00}, {" ", 0x3920},
+        {"A", 0x1E41},          {"a", 0x1E61},   {"CTRLA", 0x1E01},   {"ALTSHFTA", 0x1EFE},
+        {"CTRLSHFTF1", 0x5EFD}, {"CTRL1", 0},    {"UP", 0x4800},      {"altup", 0x9800},
+        {"CtrlShftUp", 0x8DFD}, {"F12", 0x8600}, {"ENTER", 0x1C0D},   {"MEVENT2", 0xFB00},
+        {"PS1000", 0xFEFE},     {"{", 0x1A7B},   {"shft{", 0x1A7B},   {"\x80", 0x0080},
+        {"NOSUCHKEY", 0},       {"ESC", 0x011B}, {"SHFTTAB", 0x0F00}, {" ", 0x3920},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TranslateKeyName(c.written), c.code) << c.written;
