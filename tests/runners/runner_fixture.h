@@ -75,7 +75,6 @@ protected:
                    const std::string& statusName = {});
 
     std::filesystem::path dir_;
-    int serial_ = 0;
 };
 
 } // namespace kov::runners::test
