@@ -369,8 +369,10 @@ void Reader::RawToken(Token& token)
                 ++pos_;
             }
             const std::size_t n = std::min(pos_ - start, std::size_t{254});
-            for (std::size_t i = 0; i < n; ++i) {
-                token.text += Upper(line_[start + i]);
+            const std::size_t first = token.text.size();
+            token.text.append(line_, start, n);
+            for (std::size_t i = first; i < token.text.size(); ++i) {
+                token.text[i] = Upper(token.text[i]);
             }
             if (pos_ < line_.size()) {
                 return;

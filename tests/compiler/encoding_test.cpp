@@ -3,6 +3,7 @@
 #include "tests/compiler/compile_helpers.h"
 
 #include "compiler/code_buffer.h"
+#include "compiler/map_file.h"
 
 namespace kov::compiler::testing {
 namespace {
@@ -221,6 +222,38 @@ TEST(Encoding, RealsRoundTripThroughTheSixByteLayout)
     Real48 zero{};
     ASSERT_TRUE(EncodeReal(0.0, zero));
     EXPECT_EQ(zero, (Real48{}));
+}
+
+} // namespace
+} // namespace kov::compiler::testing
+
+namespace kov::compiler::testing {
+namespace {
+
+TEST(MapFile, ItemsAreCollectedIntoLinesOfAtMostAHundredCharacters)
+{
+    MapWriter map;
+    SourceSettings settings;
+    settings.map = &map;
+    std::string source = "GLOBAL { INT g1; STR g2; }\nMACRO M(INT &p) {\n";
+    for (int i = 0; i < 30; ++i) {
+        source += " INT VARIABLE_NUMBER_" + std::to_string(i) + ";\n";
+    }
+    source += " p = 1;\n p = 2;\n}\n";
+    Outcome out = CompileText(source, {}, settings);
+    ASSERT_TRUE(out.ok);
+    const auto& lines = map.Lines();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("/MACRO=M/SOURCEFILE=T.S@P=130,1 ", 0), 0u) << lines[0];
+    for (std::size_t i = 0; i + 4 < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), 100u);
+        EXPECT_GT(lines[i].size(), 70u) << i;
+    }
+    const std::string& last = lines[lines.size() - 4];
+    EXPECT_EQ(last.substr(last.size() - 9), "/ENDMACRO");
+    EXPECT_EQ(lines[lines.size() - 3], "/GLOBALS");
+    EXPECT_EQ(lines[lines.size() - 2], "G1 = 2");
+    EXPECT_EQ(lines.back(), "G2 = 1");
 }
 
 } // namespace
