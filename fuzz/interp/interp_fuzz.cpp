@@ -16,7 +16,7 @@ public:
     bool MacroErrorBox(std::string_view, std::string_view, bool yesNo) override { return yesNo; }
     void MessageLine(std::string_view) override {}
     void Beep() override {}
-    bool BreakPressed() override { return ++polls >= 200; }
+    bool BreakPressed() override { return ++polls >= 20; }
     int polls = 0;
 };
 

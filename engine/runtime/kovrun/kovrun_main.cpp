@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     text::VmInit();
     text::InitWindowTable();
     ConsoleHost host;
-    for (int i = 0; i < argc; ++i) {
+    for (int i = 1; i < argc; ++i) {
         host.arguments.emplace_back(argv[i]);
     }
     runtime::Runtime rt(&host);
