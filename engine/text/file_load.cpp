@@ -194,17 +194,26 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
     if (error != 0)
         return error;
     VmHandle previous = continuing ? b.lastLine : VmHandle{};
+    // The last record made stays locked until the next one links to it, saving a second lock
+    // for every line.
+    LineRecordHeader* held = nullptr;
     bool atEnd = false;
     char text[kMaxLineLength];
     auto add = [&](std::string_view line) {
-        const VmHandle h = NewLineRecord(line, 0, 0, previous, VmHandle{});
-        if (VmIsNil(h))
+        VmHandle h;
+        LineRecordHeader* r = NewLineRecordLocked(line, 0, 0, previous, VmHandle{}, h);
+        if (!r)
             return false;
-        if (VmIsNil(previous))
+        if (held) {
+            held->next = h;
+            VmUnlock(previous);
+        } else if (VmIsNil(previous)) {
             b.firstLine = h;
-        else
+        } else {
             SetNextLine(previous, h);
+        }
         previous = h;
+        held = r;
         ++b.lineCount;
         return true;
     };
@@ -243,6 +252,8 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
         stopped = !add(std::string_view(text, static_cast<std::size_t>(length)));
         ++read;
     }
+    if (held)
+        VmUnlock(previous);
     // The end counts as reached when nothing is left after the last line read.
     if (error == 0 && !atEnd && f.count == 0 && f.endSeen)
         atEnd = true;

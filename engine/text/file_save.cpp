@@ -22,6 +22,8 @@
 namespace kov::text {
 namespace {
 
+constexpr std::size_t kSaveBufferMaximum = 64000;
+
 int renameFailCountdown = 0;
 int renameFailError = 0;
 
@@ -209,8 +211,10 @@ bool SaveFile()
     WindowRecord& w = *Windows().current;
     BufferRecord& b = *w.buffer;
     platform::Display().WaitCursor(true);
+    // The copy buffer is the output file's block, whose size is a 16-bit count: 64000 bytes
+    // rather than the old 32767 halve the system calls for a large file.
     CopyBuffer buffer;
-    if (!buffer.Allocate(100, 150, 32767, 100)) {
+    if (!buffer.Allocate(100, 150, kSaveBufferMaximum, 100)) {
         SetErrorLevel(1004);
         platform::Display().WaitCursor(false);
         return false;

@@ -30,14 +30,14 @@ private:
 
 } // namespace
 
-VmHandle NewLineRecord(std::string_view text, std::uint8_t flags, std::uint8_t attribute,
-                       const VmHandle& previous, const VmHandle& next)
+LineRecordHeader* NewLineRecordLocked(std::string_view text, std::uint8_t flags,
+                                      std::uint8_t attribute, const VmHandle& previous,
+                                      const VmHandle& next, VmHandle& handle)
 {
-    VmHandle h;
     auto* r = static_cast<LineRecordHeader*>(
-        VmAlloc(h, LineBlockSize(static_cast<std::uint32_t>(text.size())), kTagText));
+        VmAlloc(handle, LineBlockSize(static_cast<std::uint32_t>(text.size())), kTagText));
     if (!r)
-        return VmHandle{};
+        return nullptr;
     r->flags = flags;
     r->attribute = attribute;
     r->previous = previous;
@@ -46,6 +46,15 @@ VmHandle NewLineRecord(std::string_view text, std::uint8_t flags, std::uint8_t a
     r->capacity = r->length;
     if (!text.empty())
         std::memcpy(r->Text(), text.data(), text.size());
+    return r;
+}
+
+VmHandle NewLineRecord(std::string_view text, std::uint8_t flags, std::uint8_t attribute,
+                       const VmHandle& previous, const VmHandle& next)
+{
+    VmHandle h;
+    if (!NewLineRecordLocked(text, flags, attribute, previous, next, h))
+        return VmHandle{};
     VmUnlock(h);
     return h;
 }

@@ -53,6 +53,10 @@ namespace kov::text {
 // the neighbours are not touched. Nil when the block could not be placed.
 VmHandle NewLineRecord(std::string_view text, std::uint8_t flags, std::uint8_t attribute,
                        const VmHandle& previous, const VmHandle& next);
+// As NewLineRecord, and the record stays locked for writing: the caller unlocks handle.
+LineRecordHeader* NewLineRecordLocked(std::string_view text, std::uint8_t flags,
+                                      std::uint8_t attribute, const VmHandle& previous,
+                                      const VmHandle& next, VmHandle& handle);
 // The links of a line record.
 VmHandle NextLine(const VmHandle& line);
 VmHandle PreviousLine(const VmHandle& line);

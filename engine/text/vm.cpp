@@ -67,6 +67,7 @@ struct Store
     int frames = 0;
     int dynamicFrames = 0;
     int emptyFrames = 0; // frames holding no page
+    int vacantPages = 0; // page-table entries in state vacant
     bool framesAreDynamic = false;
     std::uint64_t startFree = 0;
     std::uint64_t taken = 0;
@@ -237,6 +238,7 @@ void ReleasePage(PageFrame* f)
     PageEntry& e = store.pages[page];
     ReleaseSlot(e.slot);
     e = PageEntry{};
+    ++store.vacantPages;
     if (page == store.highWater)
         --store.highWater;
     store.holder[page] = nullptr;
@@ -310,6 +312,7 @@ PageFrame* FrameForAlloc(std::uint32_t size, std::uint8_t tag)
         VmFatal(kVmNoPageEntry);
     PageEntry& e = store.pages[page];
     e = PageEntry{kResident, 0, kPageUsable, tag};
+    --store.vacantPages;
     PageHeapInit(f->memory.get());
     f->page = static_cast<std::uint16_t>(page);
     --store.emptyFrames;
@@ -350,6 +353,7 @@ void VmInit(const VmConfig& config)
     store.holder.assign(static_cast<std::size_t>(config.pages) + 1, nullptr);
     store.slotPage.assign(static_cast<std::size_t>(config.pages) + 1, 0);
     store.highWater = 0;
+    store.vacantPages = config.pages;
     store.swap.Reset(config.swapDirectory, config.pages);
     store.framesAreDynamic = false;
     for (int i = 0; i < config.frames; ++i)
@@ -505,11 +509,7 @@ std::uint64_t VmFreeHeap()
 
 int VmVacantPages()
 {
-    int vacant = store.pageCount - store.highWater;
-    for (int page = 1; page <= store.highWater; ++page)
-        if (store.pages[page].state == kVacant)
-            ++vacant;
-    return vacant;
+    return store.vacantPages;
 }
 
 VmStatistics VmStats()
