@@ -99,6 +99,19 @@ constexpr SpecialName kSpecialWords[] = {
     {"MEMB", WordKind::Memory, SpecialWord::Memb},
 };
 
+// FNV-1a: short upper-case words hash faster this way than with the library's default.
+struct WordHash
+{
+    std::size_t operator()(std::string_view s) const noexcept
+    {
+        std::uint32_t h = 2166136261u;
+        for (char c : s) {
+            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        }
+        return h;
+    }
+};
+
 // The reserved-word lookup, filled once in the documented insertion order.
 class ReservedWords
 {
@@ -115,6 +128,7 @@ public:
         for (const SpecialName& s : kSpecialWords) {
             Add(s.name, s.kind, static_cast<std::uint16_t>(s.word));
         }
+        words_.max_load_factor(0.5f);
         for (const Procedure& p : kProcedures) {
             if (p.isCommand) {
                 commands_.emplace(p.name, &p);
@@ -148,8 +162,8 @@ private:
         words_.emplace(name, ReservedWord{kind, value});
     }
 
-    std::unordered_map<std::string_view, ReservedWord> words_;
-    std::unordered_map<std::string_view, const Procedure*> commands_;
+    std::unordered_map<std::string_view, ReservedWord, WordHash> words_;
+    std::unordered_map<std::string_view, const Procedure*, WordHash> commands_;
 };
 
 const ReservedWords& Words()

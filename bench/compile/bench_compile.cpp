@@ -1,21 +1,22 @@
 // Measures compile speed: the compiler library and the kovc program on a generated source of
 // about 10 MB (many macros of loops, conditions, switches, calls and string work), against
-// "luac5.4 -p" on a Lua source of the same size and shape. Prints MB/s and the ratios.
+// "luac5.4 -p" on a Lua source of the same size and shape. Prints MB/s of processor time and
+// the ratios.
 #include "compiler/compile.h"
 #include "compiler/disk_files.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <sys/resource.h>
+
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kTargetBytes = 10 * 1024 * 1024;
 constexpr int kRounds = 3;
@@ -84,21 +85,26 @@ std::string LuaFunction(int n)
            "end\n\n";
 }
 
-double Seconds(Clock::time_point a, Clock::time_point b)
+// Processor time (user and system) of this process or of its finished children, in seconds.
+// Processor time rather than wall-clock time keeps the comparison fair on a busy machine.
+double CpuSeconds(int who)
 {
-    return std::chrono::duration<double>(b - a).count();
+    rusage usage{};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Best of kRounds wall-clock times of a shell command; negative when it fails.
+// Best of kRounds processor times of a shell command; negative when it fails.
 double TimeCommand(const std::string& command)
 {
     double best = 1e30;
     for (int r = 0; r < kRounds; ++r) {
-        auto start = Clock::now();
+        const double start = CpuSeconds(RUSAGE_CHILDREN);
         if (std::system(command.c_str()) != 0) {
             return -1;
         }
-        best = std::min(best, Seconds(start, Clock::now()));
+        best = std::min(best, CpuSeconds(RUSAGE_CHILDREN) - start);
     }
     return best;
 }
@@ -143,12 +149,12 @@ int main()
         NullMessages messages;
         kov::compiler::ErrorReporter errors(messages);
         kov::compiler::MemoryMacroSink sink;
-        auto start = Clock::now();
+        const double start = CpuSeconds(RUSAGE_SELF);
         if (!kov::compiler::CompileSource(sources, kovSource, {}, errors, sink)) {
             std::fprintf(stderr, "compile failed\n");
             return 1;
         }
-        best = std::min(best, Seconds(start, Clock::now()));
+        best = std::min(best, CpuSeconds(RUSAGE_SELF) - start);
         compiled = sink.Count();
     }
     const double program = TimeCommand(std::string(KOVC_PROGRAM) + " -W -P" + dir.string() + " " +
@@ -157,6 +163,7 @@ int main()
 
     std::printf("source: %d macros, Kovara %.1f MB, Lua %.1f MB (%zu macros compiled)\n", macros,
                 kovMb, luaMb, compiled);
+    std::printf("(processor time, best of %d)\n", kRounds);
     std::printf("kovc library   %8.3f s  %7.1f MB/s\n", best, kovMb / best);
     if (program > 0) {
         std::printf("kovc program   %8.3f s  %7.1f MB/s (reads, compiles, writes the file)\n",
