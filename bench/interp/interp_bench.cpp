@@ -9,7 +9,8 @@
 
 namespace {
 
-struct Program {
+struct Program
+{
     const char* name;
     const char* macroSource;
     const char* luaSource;
@@ -59,8 +60,7 @@ double Time(const std::string& command)
 
 int main()
 {
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "kov-interp-bench";
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kov-interp-bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "MAC");
     const std::string d = dir.string();
@@ -69,15 +69,15 @@ int main()
     for (const Program& p : kPrograms) {
         std::ofstream(dir / (std::string(p.name) + ".S")) << p.macroSource;
         std::ofstream(dir / (std::string(p.name) + ".lua")) << p.luaSource;
-        const std::string compile = "cd '" + d + "' && '" KOVC_PROGRAM "' " + p.name +
-                                    ".S >/dev/null && mv *.MAC MAC/";
+        const std::string compile =
+            "cd '" + d + "' && '" KOVC_PROGRAM "' " + p.name + ".S >/dev/null && mv *.MAC MAC/";
         if (std::system(compile.c_str()) != 0) {
             std::printf("%-6s compile failed\n", p.name);
             return 1;
         }
         const std::string out = d + "/" + p.name;
-        const double kov = Time("'" KOVRUN_PROGRAM "' --home '" + d + "' --run " + p.name +
-                                " >'" + out + ".kov.out'");
+        const double kov = Time("'" KOVRUN_PROGRAM "' --home '" + d + "' --run " + p.name + " >'" +
+                                out + ".kov.out'");
         const double lua = Time("lua5.4 '" + out + ".lua' >'" + out + ".lua.out'");
         std::string kovOut;
         std::string luaOut;

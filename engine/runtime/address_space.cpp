@@ -3,7 +3,10 @@
 
 namespace kov::runtime {
 
-AddressSpace::AddressSpace() { selectors_.resize(1); }
+AddressSpace::AddressSpace()
+{
+    selectors_.resize(1);
+}
 
 FarAddress AddressSpace::Register(void* base, std::uint32_t size, RegionKind kind)
 {
@@ -107,6 +110,9 @@ const Region* AddressSpace::FindStart(FarAddress address, RegionKind kind) const
     return r;
 }
 
-std::size_t AddressSpace::RegionCount() const { return count_; }
+std::size_t AddressSpace::RegionCount() const
+{
+    return count_;
+}
 
 } // namespace kov::runtime

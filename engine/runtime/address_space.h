@@ -12,7 +12,8 @@ namespace kov::runtime {
 using FarAddress = std::uint32_t;
 
 // What a registered block holds; accesses that need a particular kind check it.
-enum class RegionKind : std::uint8_t {
+enum class RegionKind : std::uint8_t
+{
     Raw,        // bytes without further structure
     LongString, // u16 length, u16 capacity, characters
     Structure,  // u16 size, then the structure's bytes
@@ -22,7 +23,8 @@ enum class RegionKind : std::uint8_t {
 };
 
 // One registered block as Resolve reports it.
-struct Region {
+struct Region
+{
     std::uint8_t* base = nullptr;
     std::uint32_t size = 0;
     RegionKind kind = RegionKind::Raw;
@@ -31,7 +33,8 @@ struct Region {
 
 // On 32-bit builds a far address is the real pointer, so macros can hand it to the operating
 // system; on 64-bit builds it is a 16-bit selector (the block) and a 16-bit offset.
-class AddressSpace {
+class AddressSpace
+{
 public:
     static constexpr bool kRealPointers = sizeof(void*) == 4;
     // The largest block a selector can describe on 64-bit builds.
@@ -67,7 +70,13 @@ private:
     std::size_t count_ = 0;
 };
 
-inline std::uint16_t SegmentOf(FarAddress a) { return static_cast<std::uint16_t>(a >> 16); }
-inline std::uint16_t OffsetOf(FarAddress a) { return static_cast<std::uint16_t>(a & 0xFFFF); }
+inline std::uint16_t SegmentOf(FarAddress a)
+{
+    return static_cast<std::uint16_t>(a >> 16);
+}
+inline std::uint16_t OffsetOf(FarAddress a)
+{
+    return static_cast<std::uint16_t>(a & 0xFFFF);
+}
 
 } // namespace kov::runtime

@@ -31,10 +31,19 @@ void BuiltinRet(Run& run)
 }
 
 // FIRST_RUN: 1 until a run of this macro has completed.
-void BuiltinFirstRun(Run& run) { PushInt(run, (run.entry.dir.flags & kFlagHasRun) ? 0 : 1); }
+void BuiltinFirstRun(Run& run)
+{
+    PushInt(run, (run.entry.dir.flags & kFlagHasRun) ? 0 : 1);
+}
 
-void BuiltinFirstMacro(Run& run) { run.rt.stack.PushString(run.rt.macros.FirstName()); }
-void BuiltinNextMacro(Run& run) { run.rt.stack.PushString(run.rt.macros.NextName()); }
+void BuiltinFirstMacro(Run& run)
+{
+    run.rt.stack.PushString(run.rt.macros.FirstName());
+}
+void BuiltinNextMacro(Run& run)
+{
+    run.rt.stack.PushString(run.rt.macros.NextName());
+}
 
 // LOAD_MACRO_FILE(name): callers read ERROR_LEVEL.
 void BuiltinLoadMacroFile(Run& run)
@@ -140,9 +149,14 @@ void GlobalWalk(Run& run, bool first)
     }
     run.rt.stack.PushString(name);
 }
-void BuiltinFirstGlobal(Run& run) { GlobalWalk(run, true); }
-void BuiltinNextGlobal(Run& run) { GlobalWalk(run, false); }
-
+void BuiltinFirstGlobal(Run& run)
+{
+    GlobalWalk(run, true);
+}
+void BuiltinNextGlobal(Run& run)
+{
+    GlobalWalk(run, false);
+}
 
 const NamedHandler kBuiltins[] = {
     {"RUN_MACRO", &BuiltinRunMacro},
@@ -169,6 +183,9 @@ const NamedHandler kBuiltins[] = {
 
 } // namespace
 
-std::span<const NamedHandler> MacroBuiltins() { return kBuiltins; }
+std::span<const NamedHandler> MacroBuiltins()
+{
+    return kBuiltins;
+}
 
 } // namespace kov::runtime

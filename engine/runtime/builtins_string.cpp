@@ -10,15 +10,24 @@ namespace kov::runtime {
 
 namespace {
 
-ValueStack& Stack(Run& run) { return run.rt.stack; }
+ValueStack& Stack(Run& run)
+{
+    return run.rt.stack;
+}
 std::string PopStr(Run& run, std::uint16_t capacity = kMaxString)
 {
     return Stack(run).PopString(capacity);
 }
-void PushStr(Run& run, std::string_view s) { Stack(run).PushString(s); }
+void PushStr(Run& run, std::string_view s)
+{
+    Stack(run).PushString(s);
+}
 
 // STR(i): decimal text.
-void BuiltinStr(Run& run) { PushStr(run, std::to_string(PopArg(run))); }
+void BuiltinStr(Run& run)
+{
+    PushStr(run, std::to_string(PopArg(run)));
+}
 
 // VAL(var i, s): converts s into INT slot i; 0, or the position of the first bad character.
 void BuiltinVal(Run& run)
@@ -168,8 +177,7 @@ void BuiltinStrChar(Run& run)
     }
 }
 
-template <void (*Op)(TextString&)>
-void InPlace(Run& run)
+template <void (*Op)(TextString&)> void InPlace(Run& run)
 {
     Runtime& rt = run.rt;
     Stack(run).PopString(*rt.regA);
@@ -178,10 +186,22 @@ void InPlace(Run& run)
 }
 
 // CAPS(s), LOWER(s), REMOVE_SPACE(s), SHORTEN_STR(s).
-void BuiltinCaps(Run& run) { InPlace<&TsUpper>(run); }
-void BuiltinLower(Run& run) { InPlace<&TsLower>(run); }
-void BuiltinRemoveSpace(Run& run) { InPlace<&TsNormalizeSpaces>(run); }
-void BuiltinShortenStr(Run& run) { InPlace<&TsTrimRight>(run); }
+void BuiltinCaps(Run& run)
+{
+    InPlace<&TsUpper>(run);
+}
+void BuiltinLower(Run& run)
+{
+    InPlace<&TsLower>(run);
+}
+void BuiltinRemoveSpace(Run& run)
+{
+    InPlace<&TsNormalizeSpaces>(run);
+}
+void BuiltinShortenStr(Run& run)
+{
+    InPlace<&TsTrimRight>(run);
+}
 
 // PAD_STR(var s, length, pad): pads variable s with pad's first character to length.
 void BuiltinPadStr(Run& run)
@@ -238,22 +258,45 @@ void TabConversion(Run& run, bool expand)
     *column = c;
     StoreStrSlot(run, static_cast<unsigned>(slot), rt.regA->View());
 }
-void BuiltinExpandTabs(Run& run) { TabConversion(run, true); }
-void BuiltinCrunchTabs(Run& run) { TabConversion(run, false); }
+void BuiltinExpandTabs(Run& run)
+{
+    TabConversion(run, true);
+}
+void BuiltinCrunchTabs(Run& run)
+{
+    TabConversion(run, false);
+}
 
 // File-name parts, names cut to 80 characters.
-template <std::string (*Part)(std::string_view)>
-void PathPart(Run& run)
+template <std::string (*Part)(std::string_view)> void PathPart(Run& run)
 {
     const std::string s = PopStr(run, 80);
     PushStr(run, Part(s));
 }
-std::string Expand(std::string_view p) { return PathExpand(p); }
-void BuiltinGetExtension(Run& run) { PathPart<&PathExtension>(run); }
-void BuiltinGetPath(Run& run) { PathPart<&PathDirectory>(run); }
-void BuiltinTruncateExtension(Run& run) { PathPart<&PathDirName>(run); }
-void BuiltinTruncatePath(Run& run) { PathPart<&PathNameExt>(run); }
-void BuiltinFexpand(Run& run) { PathPart<&Expand>(run); }
+std::string Expand(std::string_view p)
+{
+    return PathExpand(p);
+}
+void BuiltinGetExtension(Run& run)
+{
+    PathPart<&PathExtension>(run);
+}
+void BuiltinGetPath(Run& run)
+{
+    PathPart<&PathDirectory>(run);
+}
+void BuiltinTruncateExtension(Run& run)
+{
+    PathPart<&PathDirName>(run);
+}
+void BuiltinTruncatePath(Run& run)
+{
+    PathPart<&PathNameExt>(run);
+}
+void BuiltinFexpand(Run& run)
+{
+    PathPart<&Expand>(run);
+}
 
 // PARSE_STR(key, source), PARSE_INT(key, source), PARSE_HEX_INT(key, source).
 void BuiltinParseStr(Run& run)
@@ -339,7 +382,10 @@ void BuiltinVarRemoveStr(Run& run)
 }
 
 // HEX_STR(i): upper-case hexadecimal digits.
-void BuiltinHexStr(Run& run) { PushStr(run, HexStr(static_cast<std::uint32_t>(PopArg(run)))); }
+void BuiltinHexStr(Run& run)
+{
+    PushStr(run, HexStr(static_cast<std::uint32_t>(PopArg(run))));
+}
 
 // CONVERT_STRING(s): backslash, CR, LF, character 255 and tab written as a backslash and the
 // letter at the same place in "\CLNT"; RECONVERT_STRING(s) turns the pairs back.
@@ -426,6 +472,9 @@ const NamedHandler kBuiltins[] = {
 
 } // namespace
 
-std::span<const NamedHandler> StringBuiltins() { return kBuiltins; }
+std::span<const NamedHandler> StringBuiltins()
+{
+    return kBuiltins;
+}
 
 } // namespace kov::runtime

@@ -10,8 +10,7 @@ namespace {
 using vocabulary::BuiltinNumber;
 
 // Handlers of the page bytes: read the code byte and dispatch within the page.
-template <int Index>
-void DispatchPage(Run& run)
+template <int Index> void DispatchPage(Run& run)
 {
     const std::uint8_t code = ReadByte(run);
     if (run.rt.stop) {
@@ -20,8 +19,14 @@ void DispatchPage(Run& run)
     Dispatch().pages[Index][code](run);
 }
 
-void UnknownOperation(Run& run) { Fail(run, 7); }
-void UnknownFileFunction(Run& run) { Fail(run, 11); }
+void UnknownOperation(Run& run)
+{
+    Fail(run, 7);
+}
+void UnknownFileFunction(Run& run)
+{
+    Fail(run, 11);
+}
 
 template <std::size_t... I>
 constexpr std::array<Handler, sizeof...(I)> PageHandlers(std::index_sequence<I...>)
@@ -34,7 +39,8 @@ bool Contains(std::span<const std::string_view> list, std::string_view name)
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-class Builder {
+class Builder
+{
 public:
     explicit Builder(DispatchTables& t) : t_(t) {}
 
@@ -48,8 +54,7 @@ public:
         }
         if (*slot != nullptr && *slot != handler) {
             t_.problems.push_back(std::string(what) + ": a different handler already sits at " +
-                                  std::to_string(number.page) + "." +
-                                  std::to_string(number.code));
+                                  std::to_string(number.page) + "." + std::to_string(number.code));
             return;
         }
         *slot = handler;

@@ -15,23 +15,27 @@
 
 namespace kov::runtime {
 
-struct NamedHandler {
+struct NamedHandler
+{
     std::string_view name;
     Handler handler;
 };
 
-struct OperationHandler {
+struct OperationHandler
+{
     vocabulary::Operation op;
     Handler handler;
 };
 
-struct OperatorHandler {
+struct OperatorHandler
+{
     std::string_view text;
     vocabulary::ValueType operandType;
     Handler handler;
 };
 
-struct SystemVariableHandler {
+struct SystemVariableHandler
+{
     std::string_view name;
     Handler load;
     Handler store;
@@ -63,7 +67,8 @@ std::span<const std::string_view> ProvidedElsewhere();
 // The page bytes, in the order of the page tables.
 constexpr std::array<std::uint8_t, 8> kPageBytes = vocabulary::kPages;
 
-struct DispatchTables {
+struct DispatchTables
+{
     std::array<Handler, 256> page0{};
     std::array<std::array<Handler, 256>, kPageBytes.size()> pages{};
     // Problems found while building: a record without handler or two handlers on one number.

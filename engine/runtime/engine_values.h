@@ -10,7 +10,8 @@ namespace kov::runtime {
 
 constexpr int kSettingCount = 134;
 
-struct EngineValues {
+struct EngineValues
+{
     // Indexed by setting number 1..134; entry 0 is unused.
     std::array<std::uint8_t, kSettingCount + 1> settings{};
     // Result code of the last failing engine operation.

@@ -78,8 +78,8 @@ void GlobalStore::Add(const std::string& key, GlobalType type, std::int32_t i, s
             return;
         }
         r->strValue->Assign(s);
-        r->strAddress = addresses_.Register(r->strValue.get(), BlockSize(*r->strValue),
-                                            RegionKind::LongString);
+        r->strAddress =
+            addresses_.Register(r->strValue.get(), BlockSize(*r->strValue), RegionKind::LongString);
     }
     GlobalRecord*& head = buckets_[BucketOf(key[0])];
     r->next = head;

@@ -15,9 +15,14 @@ namespace kov::runtime {
 
 constexpr std::size_t kGlobalNameMax = 20;
 
-enum class GlobalType : std::uint8_t { Str = 0, Int = 1 };
+enum class GlobalType : std::uint8_t
+{
+    Str = 0,
+    Int = 1
+};
 
-struct GlobalRecord {
+struct GlobalRecord
+{
     GlobalRecord* next = nullptr;
     GlobalType type = GlobalType::Int;
     std::string name; // upper case, at most 20 characters
@@ -26,7 +31,8 @@ struct GlobalRecord {
     FarAddress strAddress = 0;
 };
 
-class GlobalStore {
+class GlobalStore
+{
 public:
     explicit GlobalStore(AddressSpace& addresses);
     ~GlobalStore();

@@ -42,7 +42,10 @@ void RunDebugger(Run& run, const char* line)
 
 } // namespace
 
-void Fail(Run& run, int number) { ShowMacroError(run.rt, number, run.opPc, RunTitle(run)); }
+void Fail(Run& run, int number)
+{
+    ShowMacroError(run.rt, number, run.opPc, RunTitle(run));
+}
 
 void CountJump(Run& run)
 {
@@ -206,9 +209,9 @@ bool CreateVariables(Run& run)
     d0.str = run.paramString.get();
     d0.address = rt.addresses.Register(d0.str, BlockSize(*d0.str), RegionKind::LongString);
     if (!run.ints.empty()) {
-        run.intsAddress = rt.addresses.Register(run.ints.data(),
-                                                static_cast<std::uint32_t>(run.ints.size() * 4),
-                                                RegionKind::Variables);
+        run.intsAddress =
+            rt.addresses.Register(run.ints.data(), static_cast<std::uint32_t>(run.ints.size() * 4),
+                                  RegionKind::Variables);
     }
     if (!run.reals.empty()) {
         run.realsAddress = rt.addresses.Register(
@@ -275,7 +278,10 @@ void DestroyVariables(Run& run)
     }
 }
 
-void UpdateDescriptorImage(Run& run, unsigned slot) { PublishDescriptor(run, slot); }
+void UpdateDescriptorImage(Run& run, unsigned slot)
+{
+    PublishDescriptor(run, slot);
+}
 
 namespace {
 

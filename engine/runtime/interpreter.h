@@ -13,7 +13,8 @@
 namespace kov::runtime {
 
 // Descriptor types of STR-class slots.
-enum DescriptorType : std::uint8_t {
+enum DescriptorType : std::uint8_t
+{
     kDescString = 0,     // a long string owned by the run (or the shared empty string)
     kDescRefStr = 1,     // reference to another run's STR variable
     kDescRefInt = 2,     // ... INT variable
@@ -23,29 +24,33 @@ enum DescriptorType : std::uint8_t {
     kDescRefChar = 77,   // ... CHAR variable
 };
 
-struct Descriptor {
+struct Descriptor
+{
     std::uint8_t type = kDescString;
-    TextString* str = nullptr;       // kDescString
-    std::uint8_t* block = nullptr;   // kDescStructure
-    FarAddress address = 0;          // own block's address, or the referenced variable
-    bool owned = false;              // str or block belongs to this run
+    TextString* str = nullptr;     // kDescString
+    std::uint8_t* block = nullptr; // kDescStructure
+    FarAddress address = 0;        // own block's address, or the referenced variable
+    bool owned = false;            // str or block belongs to this run
 };
 
 // One typed value handed to a macro declared with "...".
-struct TypedParam {
+struct TypedParam
+{
     std::uint8_t type = 0; // 1 STR, 2 INT, 5 REAL
     std::string str;
     std::int32_t i = 0;
     Real48 r{};
 };
 
-struct TypedList {
+struct TypedList
+{
     std::vector<TypedParam> nodes; // in source order
     FarAddress address = 0;
 };
 
 // The storage of a run's variables, kept in a pool between runs so that calls do not allocate.
-struct RunStorage {
+struct RunStorage
+{
     std::vector<Descriptor> descriptors;
     std::vector<std::int32_t> ints;
     std::vector<std::uint8_t> reals;
@@ -55,13 +60,14 @@ struct RunStorage {
 };
 
 // One macro run: created and destroyed by RunMacro.
-struct Run {
+struct Run
+{
     Runtime& rt;
     MacroEntry& entry;
     std::uint8_t* code = nullptr;
     std::uint16_t codeLength = 0;
     std::uint16_t pc = kCodeHeaderSize;
-    std::uint16_t opPc = 0; // offset of the operation being executed
+    std::uint16_t opPc = 0;       // offset of the operation being executed
     std::uint16_t receiveEnd = 0; // end of the parameter stores after operation 128
     bool debug = false;
     bool keepResults = false;
@@ -124,7 +130,8 @@ inline std::uint16_t ReadWord(Run& run)
     if (!HaveOperand(run, 2)) {
         return 0;
     }
-    const std::uint16_t v = static_cast<std::uint16_t>(run.code[run.pc] | (run.code[run.pc + 1] << 8));
+    const std::uint16_t v =
+        static_cast<std::uint16_t>(run.code[run.pc] | (run.code[run.pc + 1] << 8));
     run.pc = static_cast<std::uint16_t>(run.pc + 2);
     return v;
 }
@@ -164,10 +171,19 @@ Descriptor* StrSlot(Run& run, unsigned slot);
 FarAddress VariableAddress(Run& run, unsigned type, unsigned slot);
 
 // Value-stack shortcuts with the interpreter's underflow code.
-inline std::int32_t PopInt(Run& run) { return run.rt.stack.PopInt(kUnderflowInterpInt); }
-inline void PushInt(Run& run, std::int32_t v) { run.rt.stack.PushInt(v); }
+inline std::int32_t PopInt(Run& run)
+{
+    return run.rt.stack.PopInt(kUnderflowInterpInt);
+}
+inline void PushInt(Run& run, std::int32_t v)
+{
+    run.rt.stack.PushInt(v);
+}
 // Pops an INT argument of a built-in.
-inline std::int32_t PopArg(Run& run) { return run.rt.stack.PopInt(kUnderflowBuiltinInt); }
+inline std::int32_t PopArg(Run& run)
+{
+    return run.rt.stack.PopInt(kUnderflowBuiltinInt);
+}
 // Pushes a real; values out of range stop the run with error 6.
 void PushRealValue(Run& run, double value);
 
@@ -177,6 +193,9 @@ void StoreStrSlot(Run& run, unsigned slot, std::string_view text);
 std::string_view StrSlotText(Run& run, unsigned slot);
 
 // The name shown in error boxes for this run.
-inline std::string_view RunTitle(const Run& run) { return run.entry.dir.name; }
+inline std::string_view RunTitle(const Run& run)
+{
+    return run.entry.dir.name;
+}
 
 } // namespace kov::runtime

@@ -16,7 +16,10 @@ constexpr std::size_t kLibraryNameMax = 9;
 
 } // namespace
 
-LibraryCalls::~LibraryCalls() { FreeAll(); }
+LibraryCalls::~LibraryCalls()
+{
+    FreeAll();
+}
 
 int LibraryCalls::Register(const std::string& rawName)
 {
@@ -78,7 +81,8 @@ void LibraryCalls::FreeAll()
 namespace {
 
 // Argument kinds of imported functions.
-enum ImportKind : std::uint8_t {
+enum ImportKind : std::uint8_t
+{
     kVoid = 0,
     kPointer = 20,
     kAsciiz = 21,
@@ -134,9 +138,15 @@ void OpCallImport(Run& run)
     for (int i = count - 1; i >= 0; --i) {
         CallArgument& a = args[static_cast<std::size_t>(i)];
         switch (kinds[i]) {
-        case kByte: a.value = static_cast<std::uint32_t>(PopArg(run)) & 0xFF; break;
-        case kWord: a.value = static_cast<std::uint32_t>(PopArg(run)) & 0xFFFF; break;
-        case kDword: a.value = static_cast<std::uint32_t>(PopArg(run)); break;
+        case kByte:
+            a.value = static_cast<std::uint32_t>(PopArg(run)) & 0xFF;
+            break;
+        case kWord:
+            a.value = static_cast<std::uint32_t>(PopArg(run)) & 0xFFFF;
+            break;
+        case kDword:
+            a.value = static_cast<std::uint32_t>(PopArg(run));
+            break;
         case kPointer: {
             const auto far = static_cast<FarAddress>(PopArg(run));
             if constexpr (AddressSpace::kRealPointers) {
@@ -192,7 +202,9 @@ void OpCallImport(Run& run)
             terminated.push_back(slot);
             break;
         }
-        default: Fail(run, 50); return;
+        default:
+            Fail(run, 50);
+            return;
         }
     }
     if (rt.stop) {
@@ -217,10 +229,17 @@ void OpCallImport(Run& run)
     case kPtrAsciiz:
     case kPtrByte:
     case kDword:
-    case kPtrDword: PushInt(run, static_cast<std::int32_t>(result)); break;
-    case kByte: PushInt(run, static_cast<std::int32_t>(result & 0xFF)); break;
-    case kWord: PushInt(run, static_cast<std::int32_t>(result & 0xFFFF)); break;
-    default: break;
+    case kPtrDword:
+        PushInt(run, static_cast<std::int32_t>(result));
+        break;
+    case kByte:
+        PushInt(run, static_cast<std::int32_t>(result & 0xFF));
+        break;
+    case kWord:
+        PushInt(run, static_cast<std::int32_t>(result & 0xFFFF));
+        break;
+    default:
+        break;
     }
 }
 
@@ -230,6 +249,9 @@ const OperationHandler kOperations[] = {
 
 } // namespace
 
-std::span<const OperationHandler> LibraryOperations() { return kOperations; }
+std::span<const OperationHandler> LibraryOperations()
+{
+    return kOperations;
+}
 
 } // namespace kov::runtime

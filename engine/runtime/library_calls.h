@@ -8,7 +8,8 @@
 
 namespace kov::runtime {
 
-class LibraryCalls {
+class LibraryCalls
+{
 public:
     LibraryCalls() = default;
     ~LibraryCalls();
@@ -30,7 +31,8 @@ public:
     void FreeAll();
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::string name;
         void* handle = nullptr;
         bool loadedHere = false;
@@ -40,7 +42,8 @@ private:
 };
 
 // One argument of a library call: a 32-bit value, or a pointer into engine memory.
-struct CallArgument {
+struct CallArgument
+{
     std::uint32_t value = 0;
     void* pointer = nullptr;
     bool isPointer = false;

@@ -5,7 +5,10 @@
 
 namespace kov::runtime {
 
-void TextStringDeleter::operator()(TextString* s) const { ::operator delete(s); }
+void TextStringDeleter::operator()(TextString* s) const
+{
+    ::operator delete(s);
+}
 
 TextStringPtr NewTextString(std::uint16_t capacity)
 {

@@ -12,7 +12,8 @@ namespace kov::runtime {
 // The longest string a macro value can hold.
 constexpr std::uint16_t kMaxString = kTextStringWorkingCapacity;
 
-struct TextStringDeleter {
+struct TextStringDeleter
+{
     void operator()(TextString* s) const;
 };
 using TextStringPtr = std::unique_ptr<TextString, TextStringDeleter>;
@@ -21,6 +22,9 @@ using TextStringPtr = std::unique_ptr<TextString, TextStringDeleter>;
 TextStringPtr NewTextString(std::uint16_t capacity);
 
 // Size of a string's block as macros may address it: header and capacity.
-inline std::uint32_t BlockSize(const TextString& s) { return 4u + s.Capacity(); }
+inline std::uint32_t BlockSize(const TextString& s)
+{
+    return 4u + s.Capacity();
+}
 
 } // namespace kov::runtime

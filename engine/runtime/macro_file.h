@@ -14,7 +14,8 @@ constexpr std::uint8_t kCodeHeaderMark = 0xAA;
 constexpr std::uint16_t kCodeHeaderSize = 5;
 
 // Attribute flags of a directory entry.
-enum MacroFlag : std::uint8_t {
+enum MacroFlag : std::uint8_t
+{
     kFlagHasRun = 0x01,
     kFlagNoSwap = 0x02,
     kFlagNoBreak = 0x08,
@@ -25,7 +26,8 @@ enum MacroFlag : std::uint8_t {
 };
 
 // One directory entry as read from a compiled file.
-struct MacroDirEntry {
+struct MacroDirEntry
+{
     std::string name;     // upper case, at most 16 characters
     std::string fileName; // at most 12 characters
     std::uint32_t codeOffset = 0;

@@ -25,7 +25,10 @@ std::string NameOnly(const std::string& path)
     return path.substr(start);
 }
 
-bool HasExtension(const std::string& name) { return NameOnly(name).find('.') != std::string::npos; }
+bool HasExtension(const std::string& name)
+{
+    return NameOnly(name).find('.') != std::string::npos;
+}
 
 bool HasDirectory(const std::string& name)
 {

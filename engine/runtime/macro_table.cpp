@@ -114,8 +114,8 @@ bool MacroTable::SetImage(MacroEntry& entry, std::unique_ptr<std::uint8_t[]> ima
 {
     ReleaseImage(entry);
     image[entry.dir.codeLength] = kCodeEndSentinel;
-    const FarAddress address = addresses_.Register(image.get(), entry.dir.codeLength,
-                                                   RegionKind::Code);
+    const FarAddress address =
+        addresses_.Register(image.get(), entry.dir.codeLength, RegionKind::Code);
     if (address == 0) {
         return false;
     }

@@ -15,7 +15,8 @@ constexpr std::uint8_t kCodeEndSentinel = 30;
 
 // Search modes of the macro file search; the one a file was found with is kept per entry so
 // that a later on-demand read opens the same file.
-enum SearchMode : std::uint8_t {
+enum SearchMode : std::uint8_t
+{
     kSearchMacroDir = 0,
     kSearchUserDir = 1,
     kSearchFull = 255,
@@ -24,7 +25,8 @@ enum SearchMode : std::uint8_t {
 // One loaded macro. The file-name field of dir names the file it was loaded from (base name cut
 // to 8 characters, point, extension; empty for the default library) and its code offset is an
 // absolute file position.
-struct MacroEntry {
+struct MacroEntry
+{
     MacroEntry* next = nullptr; // toward older
     MacroEntry* prev = nullptr;
     std::unique_ptr<std::uint8_t[]> image; // code image while resident
@@ -36,7 +38,8 @@ struct MacroEntry {
     bool Resident() const { return image != nullptr; }
 };
 
-class MacroTable {
+class MacroTable
+{
 public:
     explicit MacroTable(AddressSpace& addresses) : addresses_(addresses) {}
     ~MacroTable();

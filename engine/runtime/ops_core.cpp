@@ -12,7 +12,10 @@ using vocabulary::Operation;
 using vocabulary::ValueType;
 
 // 0: pop an INT and discard it.
-void OpDiscardInt(Run& run) { (void)PopInt(run); }
+void OpDiscardInt(Run& run)
+{
+    (void)PopInt(run);
+}
 
 // 2 n: store the low byte of a popped INT into setting n.
 void OpStoreSetting(Run& run)
@@ -48,7 +51,10 @@ void OpStoreInt(Run& run)
 }
 
 // 8: end of macro.
-void OpEndMacro(Run& run) { run.rt.stop = true; }
+void OpEndMacro(Run& run)
+{
+    run.rt.stop = true;
+}
 
 // 9 w: local call: push the offset of the next instruction, jump to w.
 void OpCallLabel(Run& run)
@@ -95,7 +101,10 @@ void OpNegateInt(Run& run)
 }
 
 // 45: logical not.
-void OpNot(Run& run) { PushInt(run, PopInt(run) == 0 ? 1 : 0); }
+void OpNot(Run& run)
+{
+    PushInt(run, PopInt(run) == 0 ? 1 : 0);
+}
 
 // 57 b: editor command b.
 void OpEditorCommand(Run& run)
@@ -131,12 +140,24 @@ void OpCallMacro(Run& run)
 }
 
 // 61 b / 62 w / 63 d: push a constant.
-void OpPushByte(Run& run) { PushInt(run, ReadByte(run)); }
-void OpPushWord(Run& run) { PushInt(run, ReadWord(run)); }
-void OpPushDword(Run& run) { PushInt(run, ReadDword(run)); }
+void OpPushByte(Run& run)
+{
+    PushInt(run, ReadByte(run));
+}
+void OpPushWord(Run& run)
+{
+    PushInt(run, ReadWord(run));
+}
+void OpPushDword(Run& run)
+{
+    PushInt(run, ReadDword(run));
+}
 
 // 64 / 114: pop a string and discard it.
-void OpDiscardStr(Run& run) { run.rt.stack.DropString(); }
+void OpDiscardStr(Run& run)
+{
+    run.rt.stack.DropString();
+}
 
 // 65 s: push the current length of STR slot s.
 void OpStrLength(Run& run)
@@ -244,7 +265,10 @@ void OpCreateStr(Run& run)
 }
 
 // 115: pop the INT switch selector.
-void OpIntSwitch(Run& run) { run.rt.intSwitch = PopInt(run); }
+void OpIntSwitch(Run& run)
+{
+    run.rt.intSwitch = PopInt(run);
+}
 
 // Checks the literal at offset (a length byte and its characters) lies inside the code.
 bool LiteralInside(Run& run, std::uint32_t offset)
@@ -361,14 +385,20 @@ void SegOfs(Run& run, bool segment)
     if (run.rt.stop) {
         return;
     }
-    const FarAddress a = VariableAddress(run, static_cast<unsigned>(type),
-                                         static_cast<unsigned>(slot));
+    const FarAddress a =
+        VariableAddress(run, static_cast<unsigned>(type), static_cast<unsigned>(slot));
     if (!run.rt.stop) {
         PushInt(run, segment ? SegmentOf(a) : OffsetOf(a));
     }
 }
-void OpSegOf(Run& run) { SegOfs(run, true); }
-void OpOfsOf(Run& run) { SegOfs(run, false); }
+void OpSegOf(Run& run)
+{
+    SegOfs(run, true);
+}
+void OpOfsOf(Run& run)
+{
+    SegOfs(run, false);
+}
 
 // 187: pop the global's name, then an INT into it.
 void OpStoreGlobalInt(Run& run)
@@ -392,30 +422,74 @@ void OpStoreGlobalStr(Run& run)
 }
 
 // INT operators: pop the right operand, then the left.
-template <typename F>
-void IntBinary(Run& run, F f)
+template <typename F> void IntBinary(Run& run, F f)
 {
     const std::int32_t right = PopInt(run);
     const std::int32_t left = PopInt(run);
     PushInt(run, f(left, right));
 }
 
-std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+std::int32_t Wrap(std::int64_t v)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
 
-void OpGreater(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a > b ? 1 : 0; }); }
-void OpLess(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a < b ? 1 : 0; }); }
-void OpGreaterEq(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a >= b ? 1 : 0; }); }
-void OpLessEq(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a <= b ? 1 : 0; }); }
-void OpNotEqual(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a != b ? 1 : 0; }); }
-void OpEqual(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a == b ? 1 : 0; }); }
-void OpAnd(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a & b; }); }
-void OpOr(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a | b; }); }
-void OpXor(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a ^ b; }); }
-void OpLogicalAnd(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a != 0 && b != 0 ? 1 : 0; }); }
-void OpLogicalOr(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return a != 0 || b != 0 ? 1 : 0; }); }
-void OpAdd(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} + b); }); }
-void OpSubtract(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} - b); }); }
-void OpMultiply(Run& run) { IntBinary(run, [](std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} * b); }); }
+void OpGreater(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a > b ? 1 : 0; });
+}
+void OpLess(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a < b ? 1 : 0; });
+}
+void OpGreaterEq(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a >= b ? 1 : 0; });
+}
+void OpLessEq(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a <= b ? 1 : 0; });
+}
+void OpNotEqual(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a != b ? 1 : 0; });
+}
+void OpEqual(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a == b ? 1 : 0; });
+}
+void OpAnd(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a & b; });
+}
+void OpOr(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a | b; });
+}
+void OpXor(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a ^ b; });
+}
+void OpLogicalAnd(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a != 0 && b != 0 ? 1 : 0; });
+}
+void OpLogicalOr(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return a != 0 || b != 0 ? 1 : 0; });
+}
+void OpAdd(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} + b); });
+}
+void OpSubtract(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} - b); });
+}
+void OpMultiply(Run& run)
+{
+    IntBinary(run, [](std::int32_t a, std::int32_t b) { return Wrap(std::int64_t{a} * b); });
+}
 void OpShiftLeft(Run& run)
 {
     IntBinary(run, [](std::int32_t a, std::int32_t b) {
@@ -468,18 +542,35 @@ void OpConcat(Run& run)
     rt.stack.PushString(rt.regB->View());
 }
 
-template <typename F>
-void StrCompare(Run& run, F f)
+template <typename F> void StrCompare(Run& run, F f)
 {
     PopStrOperands(run);
     PushInt(run, f(TsCompare(run.rt.regB->View(), run.rt.regA->View())) ? 1 : 0);
 }
-void OpStrEqual(Run& run) { StrCompare(run, [](int c) { return c == 0; }); }
-void OpStrNotEqual(Run& run) { StrCompare(run, [](int c) { return c != 0; }); }
-void OpStrGreater(Run& run) { StrCompare(run, [](int c) { return c > 0; }); }
-void OpStrLess(Run& run) { StrCompare(run, [](int c) { return c < 0; }); }
-void OpStrGreaterEq(Run& run) { StrCompare(run, [](int c) { return c >= 0; }); }
-void OpStrLessEq(Run& run) { StrCompare(run, [](int c) { return c <= 0; }); }
+void OpStrEqual(Run& run)
+{
+    StrCompare(run, [](int c) { return c == 0; });
+}
+void OpStrNotEqual(Run& run)
+{
+    StrCompare(run, [](int c) { return c != 0; });
+}
+void OpStrGreater(Run& run)
+{
+    StrCompare(run, [](int c) { return c > 0; });
+}
+void OpStrLess(Run& run)
+{
+    StrCompare(run, [](int c) { return c < 0; });
+}
+void OpStrGreaterEq(Run& run)
+{
+    StrCompare(run, [](int c) { return c >= 0; });
+}
+void OpStrLessEq(Run& run)
+{
+    StrCompare(run, [](int c) { return c <= 0; });
+}
 
 const OperationHandler kOperations[] = {
     {Operation::DiscardInt, &OpDiscardInt},
@@ -546,9 +637,18 @@ const OperatorHandler kOperators[] = {
 } // namespace
 
 // The logical not is both an operation and the built-in NOT.
-Handler NotHandler() { return &OpNot; }
+Handler NotHandler()
+{
+    return &OpNot;
+}
 
-std::span<const OperationHandler> CoreOperations() { return kOperations; }
-std::span<const OperatorHandler> CoreOperators() { return kOperators; }
+std::span<const OperationHandler> CoreOperations()
+{
+    return kOperations;
+}
+std::span<const OperatorHandler> CoreOperators()
+{
+    return kOperators;
+}
 
 } // namespace kov::runtime

@@ -26,8 +26,8 @@ void OpVarArgs(Run& run)
         }
         if (run.params == nullptr && (type == 0 || SegmentOf(static_cast<FarAddress>(type)) != 0)) {
             if (type != 0) {
-                const Region* r = rt.addresses.FindStart(static_cast<FarAddress>(type),
-                                                         RegionKind::ParamList);
+                const Region* r =
+                    rt.addresses.FindStart(static_cast<FarAddress>(type), RegionKind::ParamList);
                 if (r == nullptr) {
                     Fail(run, 9);
                     return;
@@ -48,10 +48,18 @@ void OpVarArgs(Run& run)
         TypedParam p;
         p.type = static_cast<std::uint8_t>(type);
         switch (type) {
-        case 1: p.str = rt.stack.PopString(); break;
-        case 2: p.i = PopInt(run); break;
-        case 5: p.r = rt.stack.PopReal(); break;
-        default: Fail(run, 7); return;
+        case 1:
+            p.str = rt.stack.PopString();
+            break;
+        case 2:
+            p.i = PopInt(run);
+            break;
+        case 5:
+            p.r = rt.stack.PopReal();
+            break;
+        default:
+            Fail(run, 7);
+            return;
         }
         // Values arrive last first; the list keeps source order.
         run.params->nodes.insert(run.params->nodes.begin(), std::move(p));
@@ -179,9 +187,8 @@ void OpStoreRefParam(Run& run)
         break;
     }
     default: {
-        const Region* r = d->address == 0
-                              ? nullptr
-                              : rt.addresses.FindStart(d->address, RegionKind::LongString);
+        const Region* r =
+            d->address == 0 ? nullptr : rt.addresses.FindStart(d->address, RegionKind::LongString);
         if (r != nullptr) {
             rt.stack.PopString(*TextString::At(r->base));
         } else {
@@ -245,8 +252,9 @@ void OpStrSwitch(Run& run)
 }
 
 // A structure field operand as compiled after slot and type.
-struct FieldOperand {
-    std::uint8_t type = 0;   // 1 BYTE, 2 CHAR, 3 WORD, 4 INT, 5 INT16, 6 STR, 7 REAL, 8 ASCIIZ
+struct FieldOperand
+{
+    std::uint8_t type = 0;    // 1 BYTE, 2 CHAR, 3 WORD, 4 INT, 5 INT16, 6 STR, 7 REAL, 8 ASCIIZ
     std::uint16_t offset = 0; // offset within the structure block (size word included)
     bool indexed = false;
     std::uint16_t count = 1;
@@ -304,16 +312,24 @@ void PushField(Run& run, const FieldOperand& f, const std::uint8_t* p)
 {
     Runtime& rt = run.rt;
     switch (f.type) {
-    case 1: PushInt(run, p[0]); break;
-    case 2: rt.stack.PushString({reinterpret_cast<const char*>(p), 1}); break;
-    case 3: PushInt(run, p[0] | (p[1] << 8)); break;
+    case 1:
+        PushInt(run, p[0]);
+        break;
+    case 2:
+        rt.stack.PushString({reinterpret_cast<const char*>(p), 1});
+        break;
+    case 3:
+        PushInt(run, p[0] | (p[1] << 8));
+        break;
     case 4: {
         std::int32_t v = 0;
         std::memcpy(&v, p, 4);
         PushInt(run, v);
         break;
     }
-    case 5: PushInt(run, static_cast<std::int16_t>(p[0] | (p[1] << 8))); break;
+    case 5:
+        PushInt(run, static_cast<std::int16_t>(p[0] | (p[1] << 8)));
+        break;
     case 6: {
         const std::uint16_t capacity = static_cast<std::uint16_t>(f.elementSize - 4);
         std::uint16_t length = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -336,7 +352,9 @@ void PushField(Run& run, const FieldOperand& f, const std::uint8_t* p)
         rt.stack.PushString({reinterpret_cast<const char*>(p), n});
         break;
     }
-    default: Fail(run, 7); break;
+    default:
+        Fail(run, 7);
+        break;
     }
 }
 
@@ -345,7 +363,9 @@ void PopField(Run& run, const FieldOperand& f, std::uint8_t* p)
 {
     Runtime& rt = run.rt;
     switch (f.type) {
-    case 1: p[0] = static_cast<std::uint8_t>(PopInt(run)); break;
+    case 1:
+        p[0] = static_cast<std::uint8_t>(PopInt(run));
+        break;
     case 2: {
         char c = 0;
         p[0] = rt.stack.PopString(&c, 1) == 1 ? static_cast<std::uint8_t>(c) : 0;
@@ -383,16 +403,19 @@ void PopField(Run& run, const FieldOperand& f, std::uint8_t* p)
             break;
         }
         const std::uint16_t n = rt.stack.PopString(reinterpret_cast<char*>(p),
-                                                  static_cast<std::uint16_t>(f.elementSize - 1));
+                                                   static_cast<std::uint16_t>(f.elementSize - 1));
         p[n] = 0;
         break;
     }
-    default: Fail(run, 7); break;
+    default:
+        Fail(run, 7);
+        break;
     }
 }
 
 // Reads slot, type and (for structures) the field operand of 246.8/30/31.
-struct VariableOperand {
+struct VariableOperand
+{
     std::uint8_t slot = 0;
     std::uint8_t type = 0;
     bool isField = false;
@@ -444,8 +467,9 @@ void OpPushReference(Run& run)
         return;
     }
     if (FieldElement(run, s, v.field, index) != nullptr) {
-        PushInt(run, static_cast<std::int32_t>(
-                         s + v.field.offset + static_cast<std::uint32_t>(index) * v.field.elementSize));
+        PushInt(run,
+                static_cast<std::int32_t>(s + v.field.offset +
+                                          static_cast<std::uint32_t>(index) * v.field.elementSize));
     }
 }
 
@@ -611,7 +635,13 @@ const NamedHandler kBuiltins[] = {
 
 } // namespace
 
-std::span<const OperationHandler> LanguageOperations() { return kOperations; }
-std::span<const NamedHandler> LanguageBuiltins() { return kBuiltins; }
+std::span<const OperationHandler> LanguageOperations()
+{
+    return kOperations;
+}
+std::span<const NamedHandler> LanguageBuiltins()
+{
+    return kBuiltins;
+}
 
 } // namespace kov::runtime

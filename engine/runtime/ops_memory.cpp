@@ -20,8 +20,7 @@ std::uint8_t* Memory(Run& run, FarAddress address, std::uint32_t count)
     return p;
 }
 
-template <unsigned Size>
-void MemRead(Run& run)
+template <unsigned Size> void MemRead(Run& run)
 {
     const auto address = static_cast<FarAddress>(PopInt(run));
     if (run.rt.stop) {
@@ -36,8 +35,7 @@ void MemRead(Run& run)
     }
 }
 
-template <unsigned Size>
-void MemWrite(Run& run)
+template <unsigned Size> void MemWrite(Run& run)
 {
     const auto value = static_cast<std::uint32_t>(PopInt(run));
     const auto address = static_cast<FarAddress>(PopInt(run));
@@ -53,12 +51,30 @@ void MemWrite(Run& run)
 
 // 29.6..29.11: MEMB, MEMW and MEMP read (pop address, push value) and write (pop value, then
 // address).
-void OpMembRead(Run& run) { MemRead<1>(run); }
-void OpMembWrite(Run& run) { MemWrite<1>(run); }
-void OpMemwRead(Run& run) { MemRead<2>(run); }
-void OpMemwWrite(Run& run) { MemWrite<2>(run); }
-void OpMempRead(Run& run) { MemRead<4>(run); }
-void OpMempWrite(Run& run) { MemWrite<4>(run); }
+void OpMembRead(Run& run)
+{
+    MemRead<1>(run);
+}
+void OpMembWrite(Run& run)
+{
+    MemWrite<1>(run);
+}
+void OpMemwRead(Run& run)
+{
+    MemRead<2>(run);
+}
+void OpMemwWrite(Run& run)
+{
+    MemWrite<2>(run);
+}
+void OpMempRead(Run& run)
+{
+    MemRead<4>(run);
+}
+void OpMempWrite(Run& run)
+{
+    MemWrite<4>(run);
+}
 
 // Pushes length bytes at address as a string (at most 2048).
 void PushMemoryString(Run& run, FarAddress address, std::int32_t length)
@@ -74,8 +90,8 @@ void PushMemoryString(Run& run, FarAddress address, std::int32_t length)
         return;
     }
     if (const std::uint8_t* p = Memory(run, address, static_cast<std::uint32_t>(length))) {
-        run.rt.stack.PushString({reinterpret_cast<const char*>(p),
-                                 static_cast<std::size_t>(length)});
+        run.rt.stack.PushString(
+            {reinterpret_cast<const char*>(p), static_cast<std::size_t>(length)});
     }
 }
 
@@ -133,9 +149,15 @@ void BuiltinPoke(Run& run)
 }
 
 // CURRENT_ADDR: the program counter the last debug run published.
-void BuiltinCurrentAddr(Run& run) { PushInt(run, run.rt.debug->pc); }
+void BuiltinCurrentAddr(Run& run)
+{
+    PushInt(run, run.rt.debug->pc);
+}
 // MACRO_ADDR: far address of the code image being debugged.
-void BuiltinMacroAddr(Run& run) { PushInt(run, static_cast<std::int32_t>(run.rt.debug->code)); }
+void BuiltinMacroAddr(Run& run)
+{
+    PushInt(run, static_cast<std::int32_t>(run.rt.debug->code));
+}
 // DEBUG_PTRS: far address of the four variable-area addresses in the debugger block.
 void BuiltinDebugPtrs(Run& run)
 {
@@ -160,7 +182,8 @@ constexpr std::uint16_t kCarryFlag = 0x0001;
 void RefuseLowLevelCall(Run& run)
 {
     run.rt.registers[kRegAx] = 1; // "invalid function", as the system answers unknown calls
-    run.rt.registers[kRegFlags] = static_cast<std::uint16_t>(run.rt.registers[kRegFlags] | kCarryFlag);
+    run.rt.registers[kRegFlags] =
+        static_cast<std::uint16_t>(run.rt.registers[kRegFlags] | kCarryFlag);
 }
 // INTR(n): no interrupt is raised; R_AX becomes 1 and the carry flag is set.
 void BuiltinIntr(Run& run)
@@ -176,23 +199,34 @@ void BuiltinFarCall(Run& run)
 }
 
 const OperationHandler kOperations[] = {
-    {Operation::MemByteRead, &OpMembRead},  {Operation::MemByteWrite, &OpMembWrite},
-    {Operation::MemWordRead, &OpMemwRead},  {Operation::MemWordWrite, &OpMemwWrite},
-    {Operation::MemPtrRead, &OpMempRead},   {Operation::MemPtrWrite, &OpMempWrite},
+    {Operation::MemByteRead, &OpMembRead}, {Operation::MemByteWrite, &OpMembWrite},
+    {Operation::MemWordRead, &OpMemwRead}, {Operation::MemWordWrite, &OpMemwWrite},
+    {Operation::MemPtrRead, &OpMempRead},  {Operation::MemPtrWrite, &OpMempWrite},
 };
 
 const NamedHandler kBuiltins[] = {
-    {"MEMSTR", &BuiltinMemStr},           {"MAKE_STR", &BuiltinMakeStr},
-    {"PEEK", &BuiltinPeek},               {"POKE", &BuiltinPoke},
-    {"CURRENT_ADDR", &BuiltinCurrentAddr}, {"MACRO_ADDR", &BuiltinMacroAddr},
-    {"DEBUG_PTRS", &BuiltinDebugPtrs},    {"DEBUG_MACRO", &BuiltinDebugMacro},
-    {"MACRO_PAGE", &BuiltinMacroPage},    {"INTR", &BuiltinIntr},
+    {"MEMSTR", &BuiltinMemStr},
+    {"MAKE_STR", &BuiltinMakeStr},
+    {"PEEK", &BuiltinPeek},
+    {"POKE", &BuiltinPoke},
+    {"CURRENT_ADDR", &BuiltinCurrentAddr},
+    {"MACRO_ADDR", &BuiltinMacroAddr},
+    {"DEBUG_PTRS", &BuiltinDebugPtrs},
+    {"DEBUG_MACRO", &BuiltinDebugMacro},
+    {"MACRO_PAGE", &BuiltinMacroPage},
+    {"INTR", &BuiltinIntr},
     {"FAR_CALL", &BuiltinFarCall},
 };
 
 } // namespace
 
-std::span<const OperationHandler> MemoryOperations() { return kOperations; }
-std::span<const NamedHandler> MemoryBuiltins() { return kBuiltins; }
+std::span<const OperationHandler> MemoryOperations()
+{
+    return kOperations;
+}
+std::span<const NamedHandler> MemoryBuiltins()
+{
+    return kBuiltins;
+}
 
 } // namespace kov::runtime

@@ -10,10 +10,16 @@ namespace {
 using vocabulary::Operation;
 using vocabulary::ValueType;
 
-double PopDouble(Run& run) { return RealToDouble(run.rt.stack.PopReal()); }
+double PopDouble(Run& run)
+{
+    return RealToDouble(run.rt.stack.PopReal());
+}
 
 // 27.0: pop a REAL and discard it.
-void OpDiscardReal(Run& run) { (void)run.rt.stack.PopReal(); }
+void OpDiscardReal(Run& run)
+{
+    (void)run.rt.stack.PopReal();
+}
 
 // 27.1 s [r]: push REAL slot s; slot 0 means the 6-byte constant that follows.
 void OpLoadReal(Run& run)
@@ -46,17 +52,25 @@ void OpStoreReal(Run& run)
     }
 }
 
-template <typename F>
-void RealArith(Run& run, F f)
+template <typename F> void RealArith(Run& run, F f)
 {
     const double right = PopDouble(run);
     const double left = PopDouble(run);
     PushRealValue(run, f(left, right));
 }
 
-void OpRealAdd(Run& run) { RealArith(run, [](double a, double b) { return a + b; }); }
-void OpRealSubtract(Run& run) { RealArith(run, [](double a, double b) { return a - b; }); }
-void OpRealMultiply(Run& run) { RealArith(run, [](double a, double b) { return a * b; }); }
+void OpRealAdd(Run& run)
+{
+    RealArith(run, [](double a, double b) { return a + b; });
+}
+void OpRealSubtract(Run& run)
+{
+    RealArith(run, [](double a, double b) { return a - b; });
+}
+void OpRealMultiply(Run& run)
+{
+    RealArith(run, [](double a, double b) { return a * b; });
+}
 
 // 27.6 /: a divisor of 0 stops the run with error 3.
 void OpRealDivide(Run& run)
@@ -70,19 +84,36 @@ void OpRealDivide(Run& run)
     PushRealValue(run, left / right);
 }
 
-template <typename F>
-void RealCompare(Run& run, F f)
+template <typename F> void RealCompare(Run& run, F f)
 {
     const double right = PopDouble(run);
     const double left = PopDouble(run);
     PushInt(run, f(left, right) ? 1 : 0);
 }
-void OpRealGreater(Run& run) { RealCompare(run, [](double a, double b) { return a > b; }); }
-void OpRealLess(Run& run) { RealCompare(run, [](double a, double b) { return a < b; }); }
-void OpRealGreaterEq(Run& run) { RealCompare(run, [](double a, double b) { return a >= b; }); }
-void OpRealLessEq(Run& run) { RealCompare(run, [](double a, double b) { return a <= b; }); }
-void OpRealNotEqual(Run& run) { RealCompare(run, [](double a, double b) { return a != b; }); }
-void OpRealEqual(Run& run) { RealCompare(run, [](double a, double b) { return a == b; }); }
+void OpRealGreater(Run& run)
+{
+    RealCompare(run, [](double a, double b) { return a > b; });
+}
+void OpRealLess(Run& run)
+{
+    RealCompare(run, [](double a, double b) { return a < b; });
+}
+void OpRealGreaterEq(Run& run)
+{
+    RealCompare(run, [](double a, double b) { return a >= b; });
+}
+void OpRealLessEq(Run& run)
+{
+    RealCompare(run, [](double a, double b) { return a <= b; });
+}
+void OpRealNotEqual(Run& run)
+{
+    RealCompare(run, [](double a, double b) { return a != b; });
+}
+void OpRealEqual(Run& run)
+{
+    RealCompare(run, [](double a, double b) { return a == b; });
+}
 
 // 27.7 INT_R: round halves away from zero; outside the INT range, error 4.
 void OpIntR(Run& run)
@@ -96,7 +127,10 @@ void OpIntR(Run& run)
 }
 
 // 27.8 REAL_I: an INT converted exactly.
-void OpRealI(Run& run) { run.rt.stack.PushReal(RealFromInt(PopInt(run))); }
+void OpRealI(Run& run)
+{
+    run.rt.stack.PushReal(RealFromInt(PopInt(run)));
+}
 
 // 27.15: negate the REAL on top (the compiler's unary minus before a REAL term); zero stays zero.
 void OpNegateReal(Run& run)
@@ -159,8 +193,17 @@ const NamedHandler kBuiltins[] = {
 
 } // namespace
 
-std::span<const OperationHandler> RealOperations() { return kOperations; }
-std::span<const OperatorHandler> RealOperators() { return kOperators; }
-std::span<const NamedHandler> RealBuiltins() { return kBuiltins; }
+std::span<const OperationHandler> RealOperations()
+{
+    return kOperations;
+}
+std::span<const OperatorHandler> RealOperators()
+{
+    return kOperators;
+}
+std::span<const NamedHandler> RealBuiltins()
+{
+    return kBuiltins;
+}
 
 } // namespace kov::runtime

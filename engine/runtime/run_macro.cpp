@@ -11,7 +11,8 @@ namespace {
 // the machine stack.
 constexpr int kMaxNesting = 200;
 
-struct ParsedLine {
+struct ParsedLine
+{
     std::string file;
     std::string macro;
 };
@@ -126,8 +127,8 @@ void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepRe
             b.reals = run.realsAddress;
             b.chars = run.charsAddress;
             b.debugFlag = run.debugFlagAddress;
-            const std::string line = "KODEBUG /B=0/N=" + entry->dir.name + "/FN=" +
-                                     entry->dir.fileName;
+            const std::string line =
+                "KODEBUG /B=0/N=" + entry->dir.name + "/FN=" + entry->dir.fileName;
             RunMacro(rt, line, false, false);
             skip = rt.stop;
         }

@@ -17,8 +17,8 @@ Runtime::Runtime(RuntimeHost* host)
     regAAddress = addresses.Register(regA.get(), BlockSize(*regA), RegionKind::LongString);
     returnStrAddress =
         addresses.Register(returnStr.get(), BlockSize(*returnStr), RegionKind::LongString);
-    emptyStrAddress = addresses.Register(emptyStr.get(), BlockSize(*emptyStr),
-                                         RegionKind::LongString);
+    emptyStrAddress =
+        addresses.Register(emptyStr.get(), BlockSize(*emptyStr), RegionKind::LongString);
     debug = new DebugBlock;
     debugAddress = addresses.Register(debug, sizeof(DebugBlock), RegionKind::Raw);
     libraries = new LibraryCalls;
@@ -34,9 +34,15 @@ Runtime::~Runtime()
     }
 }
 
-void Runtime::SetProgramDirectory(std::string directory) { programDir_ = std::move(directory); }
+void Runtime::SetProgramDirectory(std::string directory)
+{
+    programDir_ = std::move(directory);
+}
 
-void Runtime::SetUserDirectory(std::string directory) { userDir_ = std::move(directory); }
+void Runtime::SetUserDirectory(std::string directory)
+{
+    userDir_ = std::move(directory);
+}
 
 void Runtime::DeferError(std::uint8_t code)
 {
@@ -44,6 +50,9 @@ void Runtime::DeferError(std::uint8_t code)
     pendingError = code;
 }
 
-void Runtime::NoStackMemory() { ShowMacroError(*this, 103, 0, ""); }
+void Runtime::NoStackMemory()
+{
+    ShowMacroError(*this, 103, 0, "");
+}
 
 } // namespace kov::runtime

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +27,8 @@ class LibraryCalls;
 // The block the debugger macro reads through DEBUG_PTRS and MEMP: far addresses of the code
 // image and of the run's four variable areas, the published program counter and the address of
 // the run's debug flag.
-struct DebugBlock {
+struct DebugBlock
+{
     FarAddress code = 0;
     std::uint16_t pc = 0;
     std::uint16_t reserved = 0;
@@ -38,7 +39,8 @@ struct DebugBlock {
     FarAddress debugFlag = 0;
 };
 
-class Runtime final : public StackFaultSink {
+class Runtime final : public StackFaultSink
+{
 public:
     explicit Runtime(RuntimeHost* host = nullptr);
     ~Runtime() override;
@@ -89,7 +91,7 @@ public:
     // Values the runtime keeps for system variables.
     std::uint8_t insertMode = 1;
     std::uint16_t maxUndo = 100;
-    std::string userId; // at most 3 characters
+    std::string userId;                        // at most 3 characters
     std::array<std::uint16_t, 10> registers{}; // R_AX .. R_FLAGS
 
     // The run the interpreter is executing (innermost), or null.

@@ -19,11 +19,20 @@ bool RuntimeHost::MacroErrorBox(std::string_view caption, std::string_view text,
     return yesNo;
 }
 
-void RuntimeHost::MessageLine(std::string_view text) { platform::Messages().ShowStatus(text); }
+void RuntimeHost::MessageLine(std::string_view text)
+{
+    platform::Messages().ShowStatus(text);
+}
 
-void RuntimeHost::Beep() { platform::Messages().Beep(); }
+void RuntimeHost::Beep()
+{
+    platform::Messages().Beep();
+}
 
-bool RuntimeHost::BreakPressed() { return platform::Break().Pressed(); }
+bool RuntimeHost::BreakPressed()
+{
+    return platform::Break().Pressed();
+}
 
 #else
 
@@ -42,7 +51,10 @@ void RuntimeHost::MessageLine(std::string_view text)
 
 void RuntimeHost::Beep() {}
 
-bool RuntimeHost::BreakPressed() { return false; }
+bool RuntimeHost::BreakPressed()
+{
+    return false;
+}
 
 #endif
 
@@ -52,7 +64,10 @@ void RuntimeHost::ExecuteCommand(int) {}
 
 void RuntimeHost::OutermostRunEnded() {}
 
-std::vector<std::string> RuntimeHost::ProgramArguments() { return {}; }
+std::vector<std::string> RuntimeHost::ProgramArguments()
+{
+    return {};
+}
 
 RuntimeHost& DefaultHost()
 {

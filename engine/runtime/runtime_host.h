@@ -10,7 +10,8 @@
 
 namespace kov::runtime {
 
-class RuntimeHost {
+class RuntimeHost
+{
 public:
     virtual ~RuntimeHost() = default;
 

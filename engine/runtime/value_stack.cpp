@@ -243,4 +243,3 @@ void ValueStack::DropString()
 }
 
 } // namespace kov::runtime
-

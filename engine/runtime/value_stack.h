@@ -15,7 +15,8 @@
 namespace kov::runtime {
 
 // Tags of string entries, kept in the entry's top byte.
-enum StringTag : std::uint8_t {
+enum StringTag : std::uint8_t
+{
     kTagValue = 0,      // the characters, u16 length, tag
     kTagLongString = 1, // far address of a long string
     kTagLiteral = 2,    // far address of a length-prefixed string (a literal in a code image)
@@ -23,14 +24,16 @@ enum StringTag : std::uint8_t {
 };
 
 // Error numbers raised by pops that find too little on the stack.
-enum StackError : std::uint8_t {
+enum StackError : std::uint8_t
+{
     kUnderflowBuiltinInt = 12,
     kUnderflowString = 13,
     kUnderflowInterpInt = 14,
 };
 
 // What the stack reports when a pop fails or it cannot grow; the interpreter implements it.
-class StackFaultSink {
+class StackFaultSink
+{
 public:
     virtual ~StackFaultSink() = default;
     // A pop found too little data: the run stops before its next instruction with this error.
@@ -40,7 +43,8 @@ public:
 };
 
 // A byte block addressed by 16-bit offsets; entries are untyped except strings.
-class ValueStack {
+class ValueStack
+{
 public:
     static constexpr std::uint32_t kInitialCapacity = 5200;
     static constexpr std::uint32_t kMaxCapacity = 65535;

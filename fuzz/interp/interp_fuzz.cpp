@@ -11,7 +11,8 @@
 
 namespace {
 
-class FuzzHost : public kov::runtime::RuntimeHost {
+class FuzzHost : public kov::runtime::RuntimeHost
+{
 public:
     bool MacroErrorBox(std::string_view, std::string_view, bool yesNo) override { return yesNo; }
     void MessageLine(std::string_view) override {}

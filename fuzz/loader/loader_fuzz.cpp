@@ -2,17 +2,18 @@
 // read again on demand and the table listed.
 #include <cstdint>
 #include <cstdio>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "engine/runtime/macro_loader.h"
 #include "engine/runtime/runtime.h"
 
 namespace {
 
-class QuietHost : public kov::runtime::RuntimeHost {
+class QuietHost : public kov::runtime::RuntimeHost
+{
 public:
     bool MacroErrorBox(std::string_view, std::string_view, bool yesNo) override { return yesNo; }
     void MessageLine(std::string_view) override {}

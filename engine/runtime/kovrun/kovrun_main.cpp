@@ -11,8 +11,8 @@
 #include "engine/platform/platform.h"
 #include "engine/runtime/macro_loader.h"
 #include "engine/runtime/runtime.h"
-#include "engine/text/file_load.h"
 #include "engine/text/engine_state.h"
+#include "engine/text/file_load.h"
 #include "engine/text/file_save.h"
 #include "engine/text/vm.h"
 #include "engine/text/window_table.h"
@@ -48,7 +48,8 @@ std::string OneLine(std::string_view text)
 }
 
 // The engine's messages as lines of standard output and standard error.
-class ConsoleMessages final : public platform::MessageService {
+class ConsoleMessages final : public platform::MessageService
+{
 public:
     void Beep() override {}
     void ShowFatalBox(std::string_view, std::string_view text) override
@@ -76,7 +77,8 @@ public:
 
 // The runtime's requests: boxes to standard error (a question is answered Yes), messages to
 // standard output.
-class ConsoleHost final : public runtime::RuntimeHost {
+class ConsoleHost final : public runtime::RuntimeHost
+{
 public:
     bool MacroErrorBox(std::string_view caption, std::string_view text, bool yesNo) override
     {
@@ -96,8 +98,13 @@ public:
     std::vector<std::string> arguments;
 };
 
-struct Action {
-    enum class Kind { Load, Run } kind;
+struct Action
+{
+    enum class Kind
+    {
+        Load,
+        Run
+    } kind;
     std::string text;
 };
 

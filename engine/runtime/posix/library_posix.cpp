@@ -7,7 +7,10 @@
 
 namespace kov::runtime {
 
-std::string LibraryFileName(const std::string& name) { return name + ".so"; }
+std::string LibraryFileName(const std::string& name)
+{
+    return name + ".so";
+}
 
 void* OpenLibrary(const std::string& fileName)
 {
@@ -31,7 +34,10 @@ void* FindExport(void* library, std::uint16_t ordinal, const std::string& name)
     return dlsym(library, name.c_str());
 }
 
-void CloseLibrary(void* library) { dlclose(library); }
+void CloseLibrary(void* library)
+{
+    dlclose(library);
+}
 
 std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args)
 {

@@ -6,7 +6,10 @@
 
 namespace kov::runtime {
 
-std::string LibraryFileName(const std::string& name) { return name + ".DLL"; }
+std::string LibraryFileName(const std::string& name)
+{
+    return name + ".DLL";
+}
 
 void* OpenLibrary(const std::string& fileName)
 {
@@ -19,16 +22,20 @@ void* FindExport(void* library, std::uint16_t ordinal, const std::string& name)
     return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), which));
 }
 
-void CloseLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+void CloseLibrary(void* library)
+{
+    FreeLibrary(static_cast<HMODULE>(library));
+}
 
 std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args)
 {
     const std::size_t n = args.size();
     std::vector<std::uint32_t> words(n);
     for (std::size_t i = 0; i < n; ++i) {
-        words[i] = args[i].isPointer
-                       ? static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(args[i].pointer))
-                       : args[i].value;
+        words[i] =
+            args[i].isPointer
+                ? static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(args[i].pointer))
+                : args[i].value;
     }
     std::uint32_t result = 0;
     const std::uint32_t* data = words.data();

@@ -10,14 +10,16 @@
 
 namespace kov::runtime::testing {
 
-class NoMessages : public compiler::MessageSink {
+class NoMessages : public compiler::MessageSink
+{
 public:
     void Progress(std::string_view) override {}
     void Report(const compiler::Diagnostic& d) override { text += d.text + "\n"; }
     std::string text;
 };
 
-class CompiledTest : public RuntimeTest {
+class CompiledTest : public RuntimeTest
+{
 protected:
     // Compiles source as file name (with ".S") and writes name.MAC into the macro directory.
     bool Compile(const std::string& name, const std::string& source)

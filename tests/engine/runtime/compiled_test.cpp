@@ -4,7 +4,8 @@
 namespace kov::runtime::testing {
 namespace {
 
-struct IntProgram {
+struct IntProgram
+{
     const char* what;
     const char* source;
     std::int32_t expected;
@@ -15,28 +16,34 @@ TEST_F(CompiledTest, IntegerPrograms)
     const IntProgram programs[] = {
         {"left to right", "INT T() { return(1 + 2 * 3); }", 9},
         {"mod zero", "INT T() { INT a; a = 7; return(a % 0); }", 0},
-        {"for loop", "INT T() { INT i, s; s = 0; for (i = 1; i <= 10; i++) { s += i; } return(s); }",
-         55},
+        {"for loop",
+         "INT T() { INT i, s; s = 0; for (i = 1; i <= 10; i++) { s += i; } return(s); }", 55},
         {"while and break",
          "INT T() { INT i; i = 0; while (1) { i++; if (i == 7) { break; } } return(i); }", 7},
         {"do while", "INT T() { INT i; i = 10; do { i -= 3; } while (i > 0); return(i); }", -2},
-        {"switch", "INT T() { INT x, r; x = 2; switch (x) { case 1: r = 10; break; case 2: r = 20; "
-                   "break; default: r = 30; } return(r); }",
+        {"switch",
+         "INT T() { INT x, r; x = 2; switch (x) { case 1: r = 10; break; case 2: r = 20; "
+         "break; default: r = 30; } return(r); }",
          20},
-        {"switch default", "INT T() { INT r; switch (5) { case 1: r = 10; break; default: r = 30; } "
-                           "return(r); }",
+        {"switch default",
+         "INT T() { INT r; switch (5) { case 1: r = 10; break; default: r = 30; } "
+         "return(r); }",
          30},
-        {"string switch", "INT T() { STR s; INT r; s = 'b'; switch (s) { case 'a': r = 1; break; "
-                          "case 'b': r = 2; break; } return(r); }",
+        {"string switch",
+         "INT T() { STR s; INT r; s = 'b'; switch (s) { case 'a': r = 1; break; "
+         "case 'b': r = 2; break; } return(r); }",
          2},
-        {"call label", "INT T() { INT v; v = 1; CALL twice; CALL twice; return(v); twice: v = v * 2; "
-                       "RET; }",
+        {"call label",
+         "INT T() { INT v; v = 1; CALL twice; CALL twice; return(v); twice: v = v * 2; "
+         "RET; }",
          4},
-        {"strings", "INT T() { STR a[5]; a = 'abc' + 'defgh'; return(LENGTH(a) * 10 + "
-                    "POS('e', a)); }",
+        {"strings",
+         "INT T() { STR a[5]; a = 'abc' + 'defgh'; return(LENGTH(a) * 10 + "
+         "POS('e', a)); }",
          55},
-        {"globals", "INT T() { SET_GLOBAL_INT('g1', 4); SET_GLOBAL_STR('g2', 'xy'); "
-                    "return(GLOBAL_INT('G1') + LENGTH(GLOBAL_STR('G2'))); }",
+        {"globals",
+         "INT T() { SET_GLOBAL_INT('g1', 4); SET_GLOBAL_STR('g2', 'xy'); "
+         "return(GLOBAL_INT('G1') + LENGTH(GLOBAL_STR('G2'))); }",
          6},
         {"int_r", "INT T() { REAL r; r = 2.5; return(INT_R(r) + INT_R(-2.5)); }", 0},
         {"real arithmetic", "INT T() { REAL r; r = 1.5; r = r * 4.0 - 0.5; return(INT_R(r)); }", 6},
@@ -54,7 +61,8 @@ TEST_F(CompiledTest, IntegerPrograms)
     }
 }
 
-struct ErrorProgram {
+struct ErrorProgram
+{
     const char* what;
     const char* source;
     int error;

@@ -47,8 +47,8 @@ TEST(DispatchTest, ListedNamesAreVocabularyWordsWithoutHandlers)
     for (auto list : {NotCarriedOut(), ProvidedElsewhere()}) {
         for (std::string_view name : list) {
             EXPECT_TRUE(inVocabulary(name)) << name;
-            for (auto family : {StringBuiltins(), MacroBuiltins(), SystemBuiltins(),
-                                RealBuiltins(), LanguageBuiltins(), MemoryBuiltins()}) {
+            for (auto family : {StringBuiltins(), MacroBuiltins(), SystemBuiltins(), RealBuiltins(),
+                                LanguageBuiltins(), MemoryBuiltins()}) {
                 for (const NamedHandler& h : family) {
                     EXPECT_NE(h.name, name) << "listed and bound: " << name;
                 }

@@ -14,9 +14,11 @@ constexpr auto I = ValueType::Int;
 constexpr auto S = ValueType::Str;
 constexpr auto R = ValueType::Real;
 
-class InterpreterTest : public RuntimeTest {};
+class InterpreterTest : public RuntimeTest
+{};
 
-struct IntCase {
+struct IntCase
+{
     const char* what;
     std::function<void(Code&)> body;
     std::int32_t expected;
@@ -46,7 +48,8 @@ TEST_F(InterpreterTest, IntegerExpressionsLeaveTheirValue)
         {"not equal", [](Code& c) { c.Int(1).Int(2).Operator("!=", I); }, 1},
         {"negate", [](Code& c) { c.Int(5).Op(Operation::NegateInt); }, -5},
         {"not", [](Code& c) { c.Int(0).Op(Operation::Not); }, 1},
-        {"left to right", [](Code& c) { c.Int(1).Int(2).Operator("+", I).Int(3).Operator("*", I); }, 9},
+        {"left to right", [](Code& c) { c.Int(1).Int(2).Operator("+", I).Int(3).Operator("*", I); },
+         9},
         {"str less", [](Code& c) { c.Str("abc").Str("abd").Operator("<", S); }, 1},
         {"prefix smaller", [](Code& c) { c.Str("ab").Str("abc").Operator("<", S); }, 1},
         {"b >= a", [](Code& c) { c.Str("b").Str("a").Operator(">=", S); }, 1},
@@ -57,15 +60,24 @@ TEST_F(InterpreterTest, IntegerExpressionsLeaveTheirValue)
         {"int_r -2.5", [](Code& c) { c.Real(-2.5).Call("INT_R"); }, -3},
         {"int_r max", [](Code& c) { c.Real(2147483647.0).Call("INT_R"); }, 2147483647},
         {"real compare", [](Code& c) { c.Real(1.5).Real(1.25).Operator(">", R); }, 1},
-        {"real arith", [](Code& c) { c.Real(1.5).Real(2).Operator("*", R).Real(0.5).Operator("-", R).Call("INT_R"); }, 3},
+        {"real arith",
+         [](Code& c) {
+             c.Real(1.5).Real(2).Operator("*", R).Real(0.5).Operator("-", R).Call("INT_R");
+         },
+         3},
         {"real_i", [](Code& c) { c.Int(-7).Call("REAL_I").Real(-7).Operator("==", R); }, 1},
         {"real negate", [](Code& c) { c.Real(2).Op(Operation::NegateReal).Call("INT_R"); }, -2},
-        {"setting wraps to byte", [](Code& c) { c.Int(300).Op(Operation::StoreSetting).B(44).Op(Operation::LoadSetting).B(44); }, 44},
+        {"setting wraps to byte",
+         [](Code& c) {
+             c.Int(300).Op(Operation::StoreSetting).B(44).Op(Operation::LoadSetting).B(44);
+         },
+         44},
         {"length", [](Code& c) { c.Str("hello").Call("LENGTH"); }, 5},
         {"ascii empty", [](Code& c) { c.Str("").Call("ASCII"); }, 0},
         {"pos", [](Code& c) { c.Str("lo").Str("hello").Call("POS"); }, 4},
         {"xpos", [](Code& c) { c.Str("l").Str("hello").Int(4).Call("XPOS"); }, 4},
-        {"make_long", [](Code& c) { c.Int(0x1234).Int(0xABCD).Call("MAKE_LONG"); }, static_cast<std::int32_t>(0xABCD1234)},
+        {"make_long", [](Code& c) { c.Int(0x1234).Int(0xABCD).Call("MAKE_LONG"); },
+         static_cast<std::int32_t>(0xABCD1234)},
         {"make_word", [](Code& c) { c.Int(0x134).Int(0x2AB).Call("MAKE_WORD"); }, 0xAB34},
     };
     for (const IntCase& tc : cases) {
@@ -83,7 +95,8 @@ TEST_F(InterpreterTest, IntegerExpressionsLeaveTheirValue)
     }
 }
 
-struct ErrorCase {
+struct ErrorCase
+{
     const char* what;
     std::function<void(Code&)> body;
     int error;
@@ -209,7 +222,7 @@ TEST_F(InterpreterTest, SwitchesOnIntegersAndStrings)
 TEST_F(InterpreterTest, StringLocalsLiteralsAndCapacity)
 {
     Code c(3, 0, 0, 1);
-    c.Int(3).Op(Operation::CreateStr).B(1);     // STR a[3]
+    c.Int(3).Op(Operation::CreateStr).B(1); // STR a[3]
     const std::uint16_t literal = c.Here();
     c.Str("abcdef").Op(Operation::StoreStr).B(1); // cut to 3
     c.Str("never").Op(Operation::StoreStr).B(2);  // uncreated slot keeps nothing
@@ -228,7 +241,8 @@ TEST_F(InterpreterTest, StringLocalsLiteralsAndCapacity)
 
 TEST_F(InterpreterTest, StringBuiltins)
 {
-    struct StrCase {
+    struct StrCase
+    {
         const char* what;
         std::function<void(Code&)> body;
         std::string expected;
@@ -245,9 +259,12 @@ TEST_F(InterpreterTest, StringBuiltins)
         {"shorten_str", [](Code& c) { c.Str(" a \t\xFF").Call("SHORTEN_STR"); }, " a"},
         {"char 0", [](Code& c) { c.Int(0).Call("CHAR"); }, std::string(1, '\0')},
         {"hex_str", [](Code& c) { c.Int(-1).Call("HEX_STR"); }, "FFFFFFFF"},
-        {"convert", [](Code& c) { c.Str("a\\b\tc\r\n").Call("CONVERT_STRING"); }, "a\\\\b\\Tc\\C\\L"},
-        {"reconvert", [](Code& c) { c.Str("a\\\\b\\Tc\\C\\L\\x").Call("RECONVERT_STRING"); }, "a\\b\tc\r\n\\x"},
-        {"parse_str", [](Code& c) { c.Str("/FN=").Str("/P=1/FN=A//B/X=2").Call("PARSE_STR"); }, "A/B"},
+        {"convert", [](Code& c) { c.Str("a\\b\tc\r\n").Call("CONVERT_STRING"); },
+         "a\\\\b\\Tc\\C\\L"},
+        {"reconvert", [](Code& c) { c.Str("a\\\\b\\Tc\\C\\L\\x").Call("RECONVERT_STRING"); },
+         "a\\b\tc\r\n\\x"},
+        {"parse_str", [](Code& c) { c.Str("/FN=").Str("/P=1/FN=A//B/X=2").Call("PARSE_STR"); },
+         "A/B"},
         {"rstr", [](Code& c) { c.Real(3.14159).Int(8).Int(2).Call("RSTR"); }, "    3.14"},
     };
     for (const StrCase& tc : cases) {

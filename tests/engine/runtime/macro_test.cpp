@@ -18,7 +18,8 @@ std::vector<std::uint8_t> Pusher(int n)
     return c.bytes;
 }
 
-class MacroTest : public RuntimeTest {
+class MacroTest : public RuntimeTest
+{
 protected:
     std::int32_t RunInt(const std::string& line)
     {
@@ -229,7 +230,11 @@ TEST_F(MacroTest, GlobalsFromMacros)
     Code c;
     c.Str("n").Int(5).Call("SET_GLOBAL_INT");
     c.Int(9).Str("m").Op(Operation::StoreGlobalInt);
-    c.Str("N").Call("GLOBAL_INT").Str("M").Call("GLOBAL_INT").Operator("+", vocabulary::ValueType::Int);
+    c.Str("N")
+        .Call("GLOBAL_INT")
+        .Str("M")
+        .Call("GLOBAL_INT")
+        .Operator("+", vocabulary::ValueType::Int);
     c.Str("s").Str("v").Call("SET_GLOBAL_STR").Str("S").Call("GLOBAL_STR");
     c.End();
     WriteMac("G.MAC", {{"G", c.bytes}});

@@ -159,7 +159,10 @@ Code& Code::Real(double value)
     return *this;
 }
 
-Code& Code::End() { return Op(vocabulary::Operation::EndMacro).B(0); }
+Code& Code::End()
+{
+    return Op(vocabulary::Operation::EndMacro).B(0);
+}
 
 void Code::Patch(std::uint16_t at, std::uint16_t value)
 {

@@ -16,7 +16,8 @@
 namespace kov::runtime::testing {
 
 // Records what the runtime shows; answers the Ctrl-Break question as told.
-class RecordingHost : public RuntimeHost {
+class RecordingHost : public RuntimeHost
+{
 public:
     bool MacroErrorBox(std::string_view caption, std::string_view text, bool yesNo) override;
     void MessageLine(std::string_view text) override { messages.emplace_back(text); }
@@ -35,7 +36,8 @@ public:
 };
 
 // Assembles the code of one macro: the five header bytes, then operations.
-class Code {
+class Code
+{
 public:
     Code(int strs = 0, int ints = 0, int reals = 0, int chars = 0);
 
@@ -48,7 +50,7 @@ public:
     Code& Load(std::string_view systemVariable);
     Code& Store(std::string_view systemVariable);
     Code& Operator(std::string_view text, vocabulary::ValueType type);
-    Code& Int(std::int32_t value); // the shortest push of a constant
+    Code& Int(std::int32_t value);       // the shortest push of a constant
     Code& Str(std::string_view literal); // 116
     Code& Real(double value);            // 27.1 0 r
     Code& End();                         // 8 then 0
@@ -61,7 +63,8 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
-struct MacroSpec {
+struct MacroSpec
+{
     std::string name;
     std::vector<std::uint8_t> code;
     std::uint8_t flags = 0;
@@ -73,7 +76,8 @@ struct MacroSpec {
 // The bytes of a compiled file holding the macros.
 std::vector<std::uint8_t> BuildMacFile(const std::vector<MacroSpec>& macros);
 
-class RuntimeTest : public ::testing::Test {
+class RuntimeTest : public ::testing::Test
+{
 protected:
     RuntimeTest();
     ~RuntimeTest() override;

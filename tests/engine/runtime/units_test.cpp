@@ -39,14 +39,19 @@ TEST(Real48Test, ConvertsExactlyAndRoundsToNearest)
 
 TEST(Real48Test, IntRoundsHalvesAwayFromZero)
 {
-    struct Case {
+    struct Case
+    {
         double value;
         bool ok;
         std::int32_t result;
     };
-    for (const Case c : {Case{2.5, true, 3}, {-2.5, true, -3}, {2.4999, true, 2},
-                         {2147483647.0, true, 2147483647}, {-2147483648.0, true, INT32_MIN},
-                         {3e9, false, 0}, {2147483647.5, false, 0}}) {
+    for (const Case c : {Case{2.5, true, 3},
+                         {-2.5, true, -3},
+                         {2.4999, true, 2},
+                         {2147483647.0, true, 2147483647},
+                         {-2147483648.0, true, INT32_MIN},
+                         {3e9, false, 0},
+                         {2147483647.5, false, 0}}) {
         Real48 r{};
         ASSERT_TRUE(RealFromDouble(c.value, r));
         std::int32_t i = 0;
@@ -99,7 +104,8 @@ TEST(AddressSpaceTest, AccessStaysInsideRegisteredBlocks)
     }
 }
 
-class Faults : public StackFaultSink {
+class Faults : public StackFaultSink
+{
 public:
     void DeferError(std::uint8_t code) override { deferred = code; }
     void NoStackMemory() override { ++noMemory; }

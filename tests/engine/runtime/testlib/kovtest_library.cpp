@@ -18,7 +18,10 @@ KOV_EXPORT std::int32_t KOV_STDCALL ADD3(std::int32_t a, std::int32_t b, std::in
 }
 
 // SUB2(a, b): a - b with the caller-cleanup convention.
-KOV_EXPORT std::int32_t SUB2(std::int32_t a, std::int32_t b) { return a - b; }
+KOV_EXPORT std::int32_t SUB2(std::int32_t a, std::int32_t b)
+{
+    return a - b;
+}
 
 // TEXTLEN(s): the length of a NUL-terminated text.
 KOV_EXPORT std::int32_t KOV_STDCALL TEXTLEN(const char* s)

@@ -5,20 +5,18 @@
 namespace kov::runtime::testing {
 namespace {
 
-const char* const kImports =
-    "IMPORT INT ADD3(INT a, INT b, INT c) KOVTEST;\n"
-    "IMPORT INT SUB2(INT a, INT b) KOVTEST;\n"
-    "IMPORT INT TEXTLEN(ASCIIZ s) KOVTEST;\n"
-    "IMPORT VOID SHOUT(*ASCIIZ s) KOVTEST;\n"
-    "IMPORT DWORD STOREWORD(*WORD p, DWORD v) KOVTEST;\n"
-    "IMPORT INT NOTTHERE(INT a) KOVTEST;\n"
-    "IMPORT INT NOLIB(INT a) NOSUCHLB;\n";
+const char* const kImports = "IMPORT INT ADD3(INT a, INT b, INT c) KOVTEST;\n"
+                             "IMPORT INT SUB2(INT a, INT b) KOVTEST;\n"
+                             "IMPORT INT TEXTLEN(ASCIIZ s) KOVTEST;\n"
+                             "IMPORT VOID SHOUT(*ASCIIZ s) KOVTEST;\n"
+                             "IMPORT DWORD STOREWORD(*WORD p, DWORD v) KOVTEST;\n"
+                             "IMPORT INT NOTTHERE(INT a) KOVTEST;\n"
+                             "IMPORT INT NOLIB(INT a) NOSUCHLB;\n";
 
 TEST_F(CompiledTest, CallsIntoATestLibrary)
 {
-    RunSource(std::string(kImports) +
-              "INT T() { INT r; r = ADD3(1, 2, 3) * 1000 + SUB2(10, 3); "
-              "r = r + TEXTLEN('abcd'); return(r); }");
+    RunSource(std::string(kImports) + "INT T() { INT r; r = ADD3(1, 2, 3) * 1000 + SUB2(10, 3); "
+                                      "r = r + TEXTLEN('abcd'); return(r); }");
     EXPECT_EQ(Boxes(), "");
     EXPECT_EQ(PopInt(), 14007 + 4);
     // Running the same resident code again uses the addresses kept in the code image.
