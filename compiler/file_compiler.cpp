@@ -327,9 +327,11 @@ bool FileCompiler::MacroDefinition(ValueType result)
     }
     ctx_.file.prototypes[name] = proto;
     if (hasList && !declared.empty()) {
-        code.Op(Operation::ReceiveParams);
-        const std::size_t at = code.Size();
-        code.Word(static_cast<std::uint16_t>(at + 2 + 2 * declared.size()));
+        // The word is the offset just after the stores, where a run started from a command
+        // line continues. For INT and STR parameters (two-byte stores) it equals the offset
+        // of the word + 2 + 2 x the number of parameters; REAL and reference stores take three
+        // bytes, and the target must still land after them, not inside one.
+        const std::size_t at = code.ForwardJump(Operation::ReceiveParams);
         for (auto it = declared.rbegin(); it != declared.rend(); ++it) {
             const LocalVar& var = ctx_.macro.locals[*it];
             if (var.isRef) {
@@ -342,6 +344,7 @@ bool FileCompiler::MacroDefinition(ValueType result)
                 code.Op(Operation::StoreInt, var.slot);
             }
         }
+        code.PatchHere(at);
     }
     if (!statements_.MacroBody()) {
         return false;

@@ -124,8 +124,12 @@ TEST(Encoding, MacroHeaderKeyModeFlagsAndParameters)
     EXPECT_EQ(out.file.entries[3].key, 0x5EFD);
     EXPECT_EQ(out.file.entries[3].mode, 7);
     EXPECT_EQ(out.file.codes[3],
-              (Bytes{1, 0, 0, 0, 0xAA, 246, 7, 1, 2, 128, 14, 0, 246, 9, 1, 8, 0}));
+              (Bytes{1, 0, 0, 0, 0xAA, 246, 7, 1, 2, 128, 15, 0, 246, 9, 1, 8, 0}));
     EXPECT_EQ(out.file.entries[0].flags & 0x40, 0);
+    // Three-byte stores (REAL, references): the word still points just after the stores.
+    Outcome real = CompileText("MACRO S(REAL r, INT i) { }\n");
+    ASSERT_TRUE(real.ok);
+    EXPECT_EQ(real.file.codes[0], (Bytes{0, 1, 1, 0, 0xAA, 128, 13, 0, 7, 1, 27, 2, 1, 8, 0}));
 }
 
 TEST(Encoding, ThreeMacrosAreLaidOutBackToBack)
