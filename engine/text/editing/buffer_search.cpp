@@ -1,0 +1,237 @@
+// Buffer search over the pattern engine: the buffer as a line source, the cursor and highlight
+// after a match, and REPLACE applied to the buffer's lines.
+#include "engine/text/editing/buffer_search.h"
+
+#include "engine/display/cursor.h"
+#include "engine/display/display_state.h"
+#include "engine/text/editing/editing_internal.h"
+#include "engine/text/editing/text_limits.h"
+#include "engine/text/editing/text_ops.h"
+#include "engine/text/regex/replacement.h"
+#include "engine/text/regex/searcher.h"
+
+#include <algorithm>
+
+namespace kov::text {
+
+using namespace detail;
+
+namespace {
+
+// The break key is polled at one searched line in 21, the countdown kept across searches.
+regex::BreakPoll& Poll()
+{
+    static regex::BreakPoll poll([] {
+        const auto& pressed = Editing().breakPressed;
+        return pressed && pressed();
+    });
+    return poll;
+}
+
+bool Search(std::string_view pattern, const regex::PatternOptions& options, std::int32_t lineCount,
+            bool backward)
+{
+    const int cur = CurrentNumber();
+    WindowRecord& w = CurrentWindow();
+    EditingState& e = Editing();
+    BufferLines source(cur);
+    regex::SearchRequest request;
+    request.line = w.cursorLine.value;
+    request.col = w.cursorColumn.value;
+    request.lineLimit = std::max(lineCount, 0);
+    request.backward = backward;
+    request.tabExpand = SettingOn(Setting::TAB_EXPAND);
+    regex::SearchOutcome outcome;
+    {
+        SettingScope refresh(Setting::REFRESH, 0);
+        outcome = regex::SearchText(pattern, options, source, request, &Poll(), e.lastMatch);
+    }
+    e.dialect = regex::Dialect::C;
+    if (outcome.errorLevel != 0)
+        SetErrorLevel(outcome.errorLevel);
+    if (!outcome.found)
+        return false;
+    e.lastMatchBuffer = w.buffer->bufferId;
+    const regex::LastMatch& m = e.lastMatch;
+    display::GotoLine(m.start.line);
+    display::GotoColumn(m.start.col);
+    w.cursorLine = LineNumber(m.start.line);
+    w.cursorColumn = Column(m.start.col);
+    SetSearchHighlight(w.buffer->bufferId);
+    return true;
+}
+
+int Length(const std::string& s)
+{
+    return static_cast<int>(s.size());
+}
+
+} // namespace
+
+BufferLines::BufferLines(int window) : window_(window)
+{
+    const BufferRecord& b = *Buffer(window);
+    for (const std::uint8_t t : b.terminator)
+        if (t != 0)
+            terminator_.push_back(static_cast<char>(t));
+        else
+            break;
+}
+
+bool BufferLines::GetLine(std::int32_t n, std::string& text)
+{
+    if (n < 1)
+        return false;
+    const FoundLine found = FindLine(LineNumber(n), window_);
+    if (VmIsNil(found.handle) || found.number.value != n)
+        return false;
+    text = GetLineText(LineNumber(n), window_);
+    return true;
+}
+
+bool BufferLines::RecordMode() const
+{
+    const BufferRecord& b = *Buffer(window_);
+    return b.fixedLineLength != 0 && terminator_.empty();
+}
+
+bool SearchBuffer(std::string_view pattern, std::int32_t lineCount, int flags)
+{
+    return Search(pattern, regex::OptionsFromFlags(flags), lineCount,
+                  (flags & regex::kFlagBackward) != 0);
+}
+
+namespace {
+
+regex::PatternOptions CurrentOptions()
+{
+    regex::PatternOptions options;
+    options.regExp = Editing().regExpStat;
+    options.dialect = Editing().dialect;
+    options.ignoreCase = IgnoreCase();
+    return options;
+}
+
+} // namespace
+
+bool SearchForward(std::string_view pattern)
+{
+    return Search(pattern, CurrentOptions(), 0, false);
+}
+
+bool SearchBackward(std::string_view pattern)
+{
+    return Search(pattern, CurrentOptions(), 0, true);
+}
+
+const regex::LastMatch& LastFound()
+{
+    return Editing().lastMatch;
+}
+
+void SetSearchHighlight(std::int32_t owner)
+{
+    regex::LastMatch& m = Editing().lastMatch;
+    display::FoundText& found = display::Display().found;
+    m.highlightOwner = owner;
+    if (owner <= 0 || !m.valid) {
+        found.bufferId = 0;
+        return;
+    }
+    found.bufferId = owner;
+    found.firstLine = m.start.line;
+    found.firstColumn = m.start.col;
+    found.lastLine = m.end.line;
+    found.lastColumn = m.end.col - 1;
+    if (owner == CurrentBuffer().bufferId)
+        RepaintLines(CurrentNumber(), LineNumber(m.start.line), LineNumber(m.end.line));
+}
+
+void ClearFoundHighlight()
+{
+    const std::int32_t id = CurrentBuffer().bufferId;
+    display::FoundText& found = display::Display().found;
+    if (found.bufferId != 0 && found.bufferId == id) {
+        RepaintLines(CurrentNumber(), LineNumber(found.firstLine), LineNumber(found.lastLine));
+        found.bufferId = 0;
+    }
+    regex::LastMatch& m = Editing().lastMatch;
+    if (m.highlightOwner == id)
+        m.highlightOwner = 0;
+}
+
+bool ReplaceFound(std::string_view r)
+{
+    EditingState& e = Editing();
+    const regex::LastMatch m = e.lastMatch;
+    const int cur = CurrentNumber();
+    WindowRecord& w = CurrentWindow();
+    BufferRecord& b = *w.buffer;
+    if (!m.valid || e.lastMatchBuffer != b.bufferId || m.end.line < m.start.line ||
+        (m.end.line == m.start.line && m.end.col < m.start.col))
+        return false;
+    const LineNumber first(m.start.line);
+    const LineNumber last(m.end.line);
+    std::string head = GetLineText(first, cur);
+    std::string tailLine = first == last ? head : GetLineText(last, cur);
+    if (m.start.col > Length(head) + 1 || m.end.col > Length(tailLine) + 1 ||
+        (last > first && (b.lineCount < last.value)))
+        return false;
+    const std::string tail = tailLine.substr(static_cast<std::size_t>(m.end.col - 1));
+    head.resize(static_cast<std::size_t>(m.start.col - 1));
+
+    const bool plain = !m.regExp && first == last;
+    const std::vector<regex::ReplaceStep> steps =
+        plain ? std::vector<regex::ReplaceStep>{{regex::ReplaceAction::InsertText, std::string(r)}}
+              : regex::ExpandReplacement(r, m);
+    if (plain && Length(head) + static_cast<int>(r.size()) + Length(tail) > kMaxLineLength) {
+        SetErrorLevel(kErrorLineTooLong);
+        return false;
+    }
+    if (!plain && Length(head) + Length(tail) > kMaxLineLength) {
+        SetErrorLevel(kErrorLineTooLong);
+        return false;
+    }
+
+    UndoScope undo(cur);
+    const bool insertMode = e.insertMode;
+    e.insertMode = true;
+    (void)PutLine(head + tail, first, cur, true);
+    if (last > first)
+        DeleteLines(first + 1, last - first, cur, true, false);
+    w.cursorLine = first;
+    w.cursorColumn = Column(m.start.col);
+    bool cursorMarked = false;
+    LineNumber markLine;
+    int markCol = 1;
+    bool ok = true;
+    for (const regex::ReplaceStep& step : steps) {
+        switch (step.action) {
+        case regex::ReplaceAction::InsertText:
+            ok = InsertText(step.text, true) && ok;
+            break;
+        case regex::ReplaceAction::NewLine:
+            SplitLine();
+            break;
+        case regex::ReplaceAction::DeleteNext:
+            (void)DeleteChars(1);
+            break;
+        case regex::ReplaceAction::CursorHere:
+            cursorMarked = true;
+            markLine = w.cursorLine;
+            markCol = w.cursorColumn.value;
+            break;
+        }
+    }
+    if (cursorMarked) {
+        w.cursorLine = markLine;
+        w.cursorColumn = Column(markCol);
+    }
+    e.insertMode = insertMode;
+    // FIXME: a buffer of fixed-length records is not yet re-split to its record length.
+    ClearFoundHighlight();
+    RepaintLines(cur, first, LineNumber(std::max(b.lineCount, first.value)));
+    return ok;
+}
+
+} // namespace kov::text

@@ -1,0 +1,202 @@
+// Tests of searching a buffer, the last match and its highlight, and REPLACE on the buffer.
+#include "engine/display/cursor.h"
+#include "engine/display/display_state.h"
+#include "engine/text/editing/buffer_search.h"
+
+#include "editing_test_support.h"
+
+namespace kov::text {
+namespace {
+
+using testing::Texts;
+
+constexpr int kDialectU = 1;
+constexpr int kDialectC = 2;
+constexpr int kCaseSensitive = 4;
+constexpr int kBackward = 8;
+
+class BufferSearchTest : public testing::EditingTest
+{};
+
+struct SearchCase
+{
+    const char* name;
+    Texts lines;
+    int line, col;
+    std::string pattern;
+    int lineCount;
+    int flags;
+    bool found;
+    int foundLine, foundCol;
+    std::string text;
+};
+
+TEST_F(BufferSearchTest, SearchTable)
+{
+    const SearchCase cases[] = {
+        {"plain forward", {"aaa", "xbbb"}, 1, 1, "bbb", 0, 0, true, 2, 2, "bbb"},
+        {"case ignored without the flag", {"aaa", "xbbb"}, 1, 1, "BBB", 0, 0, true, 2, 2, "bbb"},
+        {"case kept with the flag",
+         {"aaa", "xbbb"},
+         1,
+         1,
+         "BBB",
+         0,
+         kCaseSensitive,
+         false,
+         0,
+         0,
+         ""},
+        {"from the cursor column", {"ab ab"}, 1, 2, "ab", 0, 0, true, 1, 4, "ab"},
+        {"backward", {"ab ab", "x"}, 2, 1, "ab", 0, kBackward, true, 1, 4, "ab"},
+        {"line limit", {"a", "b", "c"}, 1, 1, "c", 2, 0, false, 0, 0, ""},
+        {"line limit reaches", {"a", "b", "c"}, 1, 1, "c", 3, 0, true, 3, 1, "c"},
+        {"dialect C across lines",
+         {"xabc", "defy"},
+         1,
+         1,
+         "abc$def",
+         0,
+         kDialectC,
+         true,
+         1,
+         2,
+         "abc\r\ndef"},
+        {"dialect U most first", {"baaa"}, 1, 1, "a*a", 0, kDialectU, true, 1, 2, "aaa"},
+        {"dialect C fewest first", {"baaa"}, 1, 1, "a*a", 0, kDialectC, true, 1, 2, "a"},
+        {"absent", {"aaa"}, 1, 1, "q", 0, 0, false, 0, 0, ""},
+    };
+    for (const SearchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EraseLines(win);
+        Fill(c.lines);
+        Cursor(c.line, c.col);
+        display::Display().found.bufferId = 0;
+        EXPECT_EQ(SearchBuffer(c.pattern, c.lineCount, c.flags), c.found);
+        if (c.found) {
+            EXPECT_EQ(Line(), c.foundLine);
+            EXPECT_EQ(Col(), c.foundCol);
+            EXPECT_EQ(LastFound().text, c.text);
+            EXPECT_EQ(display::Display().found.bufferId, Buf().bufferId);
+            EXPECT_EQ(display::Display().found.firstColumn, c.foundCol);
+        } else {
+            EXPECT_EQ(Line(), c.line);
+            EXPECT_EQ(Col(), c.col);
+            EXPECT_EQ(display::Display().found.bufferId, 0);
+        }
+    }
+}
+
+TEST_F(BufferSearchTest, ErrorsLeaveTheLastMatch)
+{
+    Fill({"abc"});
+    ASSERT_TRUE(SearchBuffer("b", 0, 0));
+    Cursor(1, 1);
+    EXPECT_FALSE(SearchBuffer("{ab", 0, kDialectC));
+    EXPECT_EQ(ErrorLevel(), 1010);
+    EXPECT_EQ(LastFound().text, "b");
+    EXPECT_EQ(Col(), 1);
+
+    SetErrorLevel(0);
+    EraseLines(win);
+    Fill(Texts(60, "nothing here"));
+    Editing().breakPressed = [] { return true; };
+    EXPECT_FALSE(SearchBuffer("absent", 0, 0));
+    EXPECT_EQ(ErrorLevel(), 1015);
+    EXPECT_EQ(LastFound().text, "b");
+}
+
+TEST_F(BufferSearchTest, SearchForwardUsesTheSettings)
+{
+    Fill({"a.c abc"});
+    Cursor(1, 1);
+    Editing().regExpStat = false;
+    ASSERT_TRUE(SearchForward("a.c"));
+    EXPECT_EQ(Col(), 1);
+    Editing().regExpStat = true;
+    Editing().dialect = regex::Dialect::U;
+    Cursor(1, 2);
+    ASSERT_TRUE(SearchForward("a.c"));
+    EXPECT_EQ(Col(), 5);
+    // Every search puts the dialect back to C.
+    EXPECT_EQ(Editing().dialect, regex::Dialect::C);
+    Cursor(1, 7);
+    ASSERT_TRUE(SearchBackward("abc"));
+    EXPECT_EQ(Col(), 5);
+}
+
+TEST_F(BufferSearchTest, TabbedLinesAreSearchedInStoredForm)
+{
+    Buf().formatLine = FormatWithStops({9}, 16);
+    Fill({"\tabc"});
+    Cursor(1, 1);
+    ASSERT_TRUE(SearchBuffer("abc", 0, 0));
+    EXPECT_EQ(Col(), 9);
+}
+
+TEST_F(BufferSearchTest, CursorMoveClearsTheHighlight)
+{
+    Fill({"xabc"});
+    Cursor(1, 1);
+    ASSERT_TRUE(SearchBuffer("abc", 0, 0));
+    EXPECT_EQ(display::Display().found.bufferId, Buf().bufferId);
+    display::GotoColumn(1);
+    EXPECT_EQ(display::Display().found.bufferId, 0);
+    SetSearchHighlight(Buf().bufferId);
+    EXPECT_EQ(display::Display().found.lastColumn, 4);
+    EXPECT_EQ(LastFound().highlightOwner, Buf().bufferId);
+}
+
+struct ReplaceCase
+{
+    const char* name;
+    Texts lines;
+    std::string pattern;
+    int flags;
+    std::string replacement;
+    Texts expected;
+    int endLine, endCol;
+};
+
+TEST_F(BufferSearchTest, ReplaceTable)
+{
+    const ReplaceCase cases[] = {
+        {"plain", {"xbbby"}, "bbb", 0, "Q&", {"xQ&y"}, 1, 4},
+        {"whole match", {"xbbby"}, "b+", kDialectU, "[&]", {"x[bbb]y"}, 1, 7},
+        {"group of dialect C", {"xabc"}, "{ab}c", kDialectC, "#0#0", {"xabab"}, 1, 6},
+        {"group of dialect U", {"xabc"}, "(ab)c", kDialectU, "\\0-", {"xab-"}, 1, 5},
+        {"across lines", {"xabc", "defy", "z"}, "abc$def", kDialectC, "Z", {"xZy", "z"}, 1, 3},
+        {"new line", {"abc"}, "b", kDialectC, "1$2", {"a1", "2c"}, 2, 2},
+        {"cursor mark", {"abc"}, "b", kDialectC, "12^34", {"a1234c"}, 1, 4},
+        {"delete next", {"abcd"}, "b", kDialectC, "X%", {"aXd"}, 1, 3},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EraseLines(win);
+        DiscardUndo(win);
+        Fill(c.lines);
+        Cursor(1, 1);
+        ASSERT_TRUE(SearchBuffer(c.pattern, 0, c.flags));
+        ASSERT_TRUE(ReplaceFound(c.replacement));
+        EXPECT_EQ(Lines(), c.expected);
+        EXPECT_EQ(Line(), c.endLine);
+        EXPECT_EQ(Col(), c.endCol);
+        Undo();
+        EXPECT_EQ(Lines(), c.lines);
+    }
+}
+
+TEST_F(BufferSearchTest, ReplaceNeedsAMatchInThisBuffer)
+{
+    Fill({"abc"});
+    EXPECT_FALSE(ReplaceFound("x"));
+    Cursor(1, 1);
+    ASSERT_TRUE(SearchBuffer("b", 0, 0));
+    ASSERT_TRUE(NewWindow());
+    PutLine("abc", LineNumber(1), Windows().currentNumber, false);
+    EXPECT_FALSE(ReplaceFound("x"));
+    EXPECT_EQ(GetLineText(LineNumber(1), Windows().currentNumber), "abc");
+}
+
+} // namespace
+} // namespace kov::text
