@@ -2,6 +2,7 @@
 // take the text of a block in the current window through the scratch buffer of window 0.
 #include "engine/text/editing/blocks.h"
 
+#include "engine/platform/platform.h"
 #include "engine/text/editing/editing_internal.h"
 #include "engine/text/editing/text_limits.h"
 
@@ -29,16 +30,29 @@ std::string Sub(const std::string& line, int col, int count)
     return line.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(count));
 }
 
-int Length(const std::string& s)
+// Block lines between two updates of the progress display.
+constexpr int kProgressStep = 20;
+
+// Counts one block line done of total on the progress display.
+void Progress(int done, int total)
 {
-    return static_cast<int>(s.size());
+    if (done % kProgressStep == 0)
+        platform::Display().Progress(done, total);
 }
 
-void PadTo(std::string& line, int length)
+// Shows the wait cursor while a block operation runs, and ends its progress display.
+class BusyScope
 {
-    if (Length(line) < length)
-        line.append(static_cast<std::size_t>(length - Length(line)), ' ');
-}
+public:
+    BusyScope() { platform::Display().WaitCursor(true); }
+    ~BusyScope()
+    {
+        platform::Display().ProgressEnd();
+        platform::Display().WaitCursor(false);
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
 
 int LineCountOf(const BlockFields& k)
 {
@@ -86,8 +100,10 @@ PieceReader ReadBlock(const BlockFields& k, int source, bool throughScratch)
         return [k, source](int i) { return BlockPiece(k, source, i); };
     EraseLines(0);
     const int n = LineCountOf(k);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         (void)PutLine(BlockPiece(k, source, i), LineNumber(i + 1), 0, false);
+        Progress(i + 1, n);
+    }
     return [](int i) { return GetLineText(LineNumber(i + 1), 0); };
 }
 
@@ -98,8 +114,8 @@ struct Place
     int col = 1;
 };
 
-// Removes window's columnar block, or blanks it (blank: tabs and fillers stay). Returns false
-// (nothing changed) never; the place is adjusted when it lay right of the block.
+// Removes window's columnar block, or blanks it (blank: tabs and fillers stay); the place is
+// adjusted when it lay right of the removed columns.
 void RemoveColumns(const BlockFields& k, int window, bool blank, Place& at)
 {
     const int width = WidthOf(k);
@@ -226,9 +242,11 @@ std::optional<BlockFields> InsertPieces(const BlockFields& k, const PieceReader&
                 SetErrorLevel(kErrorLineTooLong);
                 return std::nullopt;
             }
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             (void)PutLine(WithSegment(GetLineText(at.line + i, cur), at.col, piece(i), width),
                           at.line + i, cur, true);
+            Progress(i + 1, n);
+        }
         inserted.column1 = static_cast<std::uint16_t>(at.col);
         inserted.column2 = static_cast<std::uint16_t>(at.col + width - 1);
         return inserted;
@@ -258,16 +276,20 @@ std::optional<BlockFields> InsertPieces(const BlockFields& k, const PieceReader&
         }
         (void)PutLine(head + p0, at.line, cur, true);
         (void)InsertLines(at.line + 1, n - 1, cur, true);
-        for (int i = 1; i < n - 1; ++i)
+        for (int i = 1; i < n - 1; ++i) {
             (void)PutLine(piece(i), at.line + i, cur, false);
+            Progress(i + 1, n);
+        }
         (void)PutLine(pLast + tail, at.line + (n - 1), cur, false);
         inserted.column2 = static_cast<std::uint16_t>(Length(pLast));
         return inserted;
     }
     default:
         (void)InsertLines(at.line, n, cur, true);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             (void)PutLine(piece(i), at.line + i, cur, false);
+            Progress(i + 1, n);
+        }
         inserted.column1 = 1;
         inserted.column2 = kLineBlockCopiedEnd;
         return inserted;
@@ -297,6 +319,7 @@ bool RunBlockOperation(BlockOperation op, int source)
     BufferRecord& b = *w.buffer;
     const bool same = &sb == &b;
 
+    BusyScope busy;
     SettingScope refresh(Setting::REFRESH, 0);
     const int undoWindow = op == BlockOperation::Delete ? source : cur;
     UndoScope undo(undoWindow);

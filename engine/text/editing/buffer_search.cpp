@@ -61,11 +61,6 @@ bool Search(std::string_view pattern, const regex::PatternOptions& options, std:
     return true;
 }
 
-int Length(const std::string& s)
-{
-    return static_cast<int>(s.size());
-}
-
 } // namespace
 
 BufferLines::BufferLines(int window) : window_(window)
@@ -145,6 +140,13 @@ void SetSearchHighlight(std::int32_t owner)
     found.lastColumn = m.end.col - 1;
     if (owner == CurrentBuffer().bufferId)
         RepaintLines(CurrentNumber(), LineNumber(m.start.line), LineNumber(m.end.line));
+}
+
+std::int32_t SearchHighlight()
+{
+    const std::int32_t shown = display::Display().found.bufferId;
+    Editing().lastMatch.highlightOwner = shown;
+    return shown;
 }
 
 void ClearFoundHighlight()

@@ -44,6 +44,9 @@ bool ReplaceFound(std::string_view r);
 const regex::LastMatch& LastFound();
 // SEARCH_HIGHLIGHT: shows the last match of buffer id owner (0 or less: none).
 void SetSearchHighlight(std::int32_t owner);
+// SEARCH_HIGHLIGHT as read: the buffer id whose found range is shown, 0 when none (cursor moves
+// clear it).
+std::int32_t SearchHighlight();
 // An edit or cursor move in the buffer that owns the highlight clears it and repaints its range.
 void ClearFoundHighlight();
 

@@ -63,6 +63,19 @@ private:
     std::uint8_t saved_;
 };
 
+// The length of a line as a column count.
+inline int Length(const std::string& s)
+{
+    return static_cast<int>(s.size());
+}
+
+// Extends line with spaces to length characters.
+inline void PadTo(std::string& line, int length)
+{
+    if (Length(line) < length)
+        line.append(static_cast<std::size_t>(length - Length(line)), ' ');
+}
+
 inline bool IsFiller(char c)
 {
     return c == kFillerChar;

@@ -22,11 +22,14 @@ State& TheState()
     return state;
 }
 
-bool On(std::string_view name, Setting& cache)
+// True when the setting the vocabulary calls name is on; numbers are looked up once.
+bool On(std::string_view name)
 {
-    if (static_cast<int>(cache) == 0)
-        cache = SettingNamed(name);
-    return SettingOn(cache);
+    static std::map<std::string_view, Setting> numbers;
+    auto it = numbers.find(name);
+    if (it == numbers.end())
+        it = numbers.emplace(name, SettingNamed(name)).first;
+    return SettingOn(it->second);
 }
 
 } // namespace
@@ -42,33 +45,27 @@ Setting SettingNamed(std::string_view name)
 
 bool ColumnMoveStyle()
 {
-    static Setting s{};
-    return On("COLUMN_MOVE_STYLE", s);
+    return On("COLUMN_MOVE_STYLE");
 }
 bool StreamBlockMode()
 {
-    static Setting s{};
-    return On("STREAM_BLOCK_MODE", s);
+    return On("STREAM_BLOCK_MODE");
 }
 bool PersistentBlocks()
 {
-    static Setting s{};
-    return On("PERSISTENT_BLOCKS", s);
+    return On("PERSISTENT_BLOCKS");
 }
 bool TypingOverwritesBlock()
 {
-    static Setting s{};
-    return On("TYPING_OVERWRITES_BLOCK", s);
+    return On("TYPING_OVERWRITES_BLOCK");
 }
 bool WordWrapStyle()
 {
-    static Setting s{};
-    return On("WORD_WRAP_STYLE", s);
+    return On("WORD_WRAP_STYLE");
 }
 bool IgnoreCase()
 {
-    static Setting s{};
-    return On("IGNORE_CASE", s);
+    return On("IGNORE_CASE");
 }
 
 EditingState& Editing()

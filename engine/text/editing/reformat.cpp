@@ -18,11 +18,6 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || IsFiller(c);
 }
 
-int Length(const std::string& s)
-{
-    return static_cast<int>(s.size());
-}
-
 void TrimRight(std::string& s)
 {
     while (!s.empty() && IsBlank(s.back()))
@@ -122,6 +117,17 @@ bool Reformat(LineNumber start, const ReformatOptions& options)
                     (void)PutLine(line.substr(0, static_cast<std::size_t>(headEnd)), n, cur, true);
                     (void)InsertLines(n + 1, 1, cur, true);
                     (void)PutLine(next, n + 1, cur, true);
+                    BlockFields& k = b.block;
+                    if (k.status == kStreamBlock) {
+                        // Stream block ends in the moved text go with it.
+                        for (auto [end, col] :
+                             {std::pair{&k.line1, &k.column1}, std::pair{&k.line2, &k.column2}}) {
+                            if (*end == n && *col >= restStart) {
+                                *end = n + 1;
+                                *col = static_cast<std::uint16_t>(*col - restStart + cont);
+                            }
+                        }
+                    }
                     if (cl > n) {
                         cl += 1;
                     } else if (cl == n && cc >= restStart) {

@@ -15,17 +15,6 @@ using namespace detail;
 
 namespace {
 
-int Length(const std::string& s)
-{
-    return static_cast<int>(s.size());
-}
-
-void PadTo(std::string& line, int length)
-{
-    if (Length(line) < length)
-        line.append(static_cast<std::size_t>(length - Length(line)), ' ');
-}
-
 // Turns the filler bytes at the start of text into spaces.
 void LeadingFillersToSpaces(std::string& text)
 {

@@ -31,11 +31,6 @@ void MoveToColumn(int col)
     AfterCursorMove();
 }
 
-int Length(const std::string& s)
-{
-    return static_cast<int>(s.size());
-}
-
 // The format line of the current buffer, or null.
 const std::string* FormatLine()
 {

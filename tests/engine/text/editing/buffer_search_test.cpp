@@ -141,7 +141,7 @@ TEST_F(BufferSearchTest, CursorMoveClearsTheHighlight)
     ASSERT_TRUE(SearchBuffer("abc", 0, 0));
     EXPECT_EQ(display::Display().found.bufferId, Buf().bufferId);
     display::GotoColumn(1);
-    EXPECT_EQ(display::Display().found.bufferId, 0);
+    EXPECT_EQ(SearchHighlight(), 0);
     SetSearchHighlight(Buf().bufferId);
     EXPECT_EQ(display::Display().found.lastColumn, 4);
     EXPECT_EQ(LastFound().highlightOwner, Buf().bufferId);

@@ -136,6 +136,28 @@ TEST_F(ReformatTest, CursorFollowsItsText)
     EXPECT_FALSE(Editing().reformatRunning);
 }
 
+TEST_F(ReformatTest, StreamBlockEndsMoveWithTheirText)
+{
+    Set("PERSISTENT_BLOCKS", 1);
+    Fill({"aaa", "bbb ccc"});
+    Win().rightMargin = 9;
+    BlockFields& k = Buf().block;
+    k.status = 3;
+    k.line1 = LineNumber(1);
+    k.column1 = 2;
+    k.line2 = LineNumber(2);
+    k.column2 = 6;
+    ReformatOptions options;
+    options.joinAll = true;
+    ASSERT_TRUE(Reformat(LineNumber(1), options));
+    ASSERT_EQ(Lines(), (Texts{"aaa bbb", "ccc"}));
+    // The end stood on the second 'c' of ccc.
+    EXPECT_EQ(k.line1.value, 1);
+    EXPECT_EQ(k.column1, 2);
+    EXPECT_EQ(k.line2.value, 2);
+    EXPECT_EQ(k.column2, 2);
+}
+
 TEST_F(ReformatTest, NextParagraphRunsTheMacroAndReentryIsRefused)
 {
     Fill({"aaa", "bbb"});
