@@ -217,16 +217,23 @@ void SplitLine()
     e.w.wordWrap = 0;
     {
         UndoScope undo(e.window);
-        (void)InsertLines(e.line + 1, 1, e.window, true);
-        BlockFields& k = e.b.block;
-        if (k.status == kStreamBlock) {
-            MoveStreamEnd(k.line1, k.column1, e.line, e.col, e.line + 1, startCol);
-            MoveStreamEnd(k.line2, k.column2, e.line, e.col, e.line + 1, startCol);
-        }
+        // Inside the text a new line follows the cursor line; at the end of the file an empty
+        // cursor line gets an empty line before it, and otherwise the next line appears when
+        // text is put into it.
+        const bool atEnd = IsLastLine(e.b, e.line);
+        if (!atEnd)
+            (void)InsertLines(e.line + 1, 1, e.window, true);
+        else if (line.empty())
+            (void)InsertLines(e.line, 1, e.window, true);
         if (!tail.empty()) {
             (void)PutLine(line.substr(0, static_cast<std::size_t>(e.col - 1)), e.line, e.window,
                           true);
             (void)PutLine(newLine, e.line + 1, e.window, true);
+        }
+        BlockFields& k = e.b.block;
+        if (k.status == kStreamBlock && !(atEnd && line.empty())) {
+            MoveStreamEnd(k.line1, k.column1, e.line, e.col, e.line + 1, startCol);
+            MoveStreamEnd(k.line2, k.column2, e.line, e.col, e.line + 1, startCol);
         }
         e.w.cursorLine = e.line + 1;
         RowDown(e.w);

@@ -107,6 +107,31 @@ TEST_F(BlocksTest, ColumnBlockFollowsBothWays)
     EXPECT_EQ(Block().line1.value, 1);
 }
 
+TEST_F(BlocksTest, ExtendingAStreamBlockMovesTheNearerEnd)
+{
+    Fill(Texts(6, "0123456789"));
+    Mark(kStreamBlock, 2, 3, 4, 5);
+    Cursor(1, 2);
+    ExtendBlockToCursor();
+    EXPECT_EQ(Block().line1.value, 1);
+    EXPECT_EQ(Block().column1, 2);
+    EXPECT_EQ(Block().line2.value, 4);
+    EXPECT_EQ(Block().column2, 5);
+    EXPECT_EQ(Block().anchorLine.value, 4);
+    EXPECT_EQ(Block().anchorColumn, 6);
+    Cursor(5, 7);
+    ExtendBlockToCursor();
+    EXPECT_EQ(Block().line1.value, 1);
+    EXPECT_EQ(Block().line2.value, 5);
+    EXPECT_EQ(Block().column2, 6);
+    // A line block: the end nearer the cursor line.
+    Mark(kLineBlock, 2, 1, 5, 2048);
+    Cursor(4, 1);
+    ExtendBlockToCursor();
+    EXPECT_EQ(Block().line1.value, 2);
+    EXPECT_EQ(Block().line2.value, 4);
+}
+
 enum class Op
 {
     Copy,

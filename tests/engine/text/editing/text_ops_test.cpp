@@ -154,12 +154,32 @@ TEST_F(TextOpsTest, SplitLine)
     EXPECT_EQ(Lines(), (Texts{"", "abcdef", "z"}));
     EXPECT_EQ(Col(), 1);
 
+    // At the end of the last line no line is made until text goes into it.
+    Cursor(3, 2);
+    SplitLine();
+    EXPECT_EQ(Lines(), (Texts{"", "abcdef", "z"}));
+    EXPECT_EQ(Line(), 4);
+    Cursor(3, 1);
+    SplitLine();
+    EXPECT_EQ(Lines(), (Texts{"", "abcdef", "", "z"}));
+
+    EraseLines(win);
+    Fill({"", "abcdef", "z"});
     Editing().insertMode = false;
     Cursor(2, 3);
     SplitLine();
     EXPECT_EQ(Line(), 3);
     EXPECT_EQ(Col(), 1);
     EXPECT_EQ(Lines(), (Texts{"", "abcdef", "z"}));
+}
+
+TEST_F(TextOpsTest, SplitLineOnAnEmptyLastLine)
+{
+    Fill({"a", ""});
+    Cursor(2, 1);
+    SplitLine();
+    EXPECT_EQ(Lines(), (Texts{"a", "", ""}));
+    EXPECT_EQ(Line(), 3);
 }
 
 TEST_F(TextOpsTest, SplitLineCarriesAStreamBlockEnd)
