@@ -7,10 +7,6 @@ namespace kov::runtime {
 
 namespace {
 
-// Nested runs allowed before error 110: the nesting guard that keeps recursion off the end of
-// the machine stack.
-constexpr int kMaxNesting = 200;
-
 struct ParsedLine
 {
     std::string file;
@@ -62,9 +58,17 @@ void FinishEntry(Runtime& rt, MacroEntry* entry, std::uint8_t savedInMacro)
 
 void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepResults)
 {
-    if (rt.nesting >= kMaxNesting) {
+    if (rt.nesting >= rt.maxNesting) {
         ShowMacroError(rt, 110, 0, "");
         return;
+    }
+    // A call from a running macro counts like a taken jump for the Ctrl-Break poll, so that
+    // recursion without loops can be stopped too.
+    if (rt.current != nullptr) {
+        CountJump(*rt.current);
+        if (rt.stop) {
+            return;
+        }
     }
     rt.pendingError = 0;
     ParsedLine parsed = ParseLine(rt, commandLine);

@@ -79,6 +79,9 @@ public:
     std::uint16_t breakCountdown = 20;
     std::int32_t intSwitch = 0;
     int nesting = 0; // RunMacro frames in progress
+    // Nested runs allowed before error 110: the guard that keeps recursion off the end of the
+    // machine stack.
+    int maxNesting = 200;
 
     // Loader state: the default library once opened, and how many files were opened.
     DosHandle libraryHandle = kNoHandle;

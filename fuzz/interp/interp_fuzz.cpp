@@ -17,6 +17,7 @@ public:
     bool MacroErrorBox(std::string_view, std::string_view, bool yesNo) override { return yesNo; }
     void MessageLine(std::string_view) override {}
     void Beep() override {}
+    // Pressed on every poll once the first 20 have passed, so that runaway code ends soon.
     bool BreakPressed() override { return ++polls >= 20; }
     int polls = 0;
 };
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzHost host;
     Runtime rt(&host);
     rt.libraryCallsEnabled = false;
+    rt.maxNesting = 4; // calls branch: a shallow tree keeps every input quick
     rt.SetProgramDirectory("/nonexistent/kov-fuzz/");
     const std::size_t length = size + 2; // header bytes 0..3 from the input, mark, code
     auto image = MacroTable::NewImage(static_cast<std::uint16_t>(length));
