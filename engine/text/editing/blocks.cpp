@@ -342,7 +342,7 @@ bool RunBlockOperation(BlockOperation op, int source)
         sb.block.marking = 0;
         sb.editSinceCursorRecord = 1;
         Engine().titleRefresh = true;
-        RepaintLines(source, k.line1, LineNumber(std::max(b.lineCount, k.line2.value)));
+        RepaintLines(source, k.line1, LineNumber(std::max(sb.lineCount, k.line2.value)));
         return true;
     }
 

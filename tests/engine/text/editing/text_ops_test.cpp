@@ -137,6 +137,20 @@ TEST_F(TextOpsTest, TypingWrapsAtTheMargin)
     EXPECT_EQ(Col(), 3);
 }
 
+TEST_F(TextOpsTest, OverwriteAtTheEndWrapsFirstWithWordWrapStyle)
+{
+    Set("WORD_WRAP_STYLE", 1);
+    Fill({"aaaa bbbb cccc"});
+    Win().wordWrap = 1;
+    Win().rightMargin = 10;
+    Editing().insertMode = false;
+    Cursor(1, 15);
+    Type("d");
+    EXPECT_EQ(Lines(), (Texts{"aaaa bbbb", "ccccd"}));
+    EXPECT_EQ(Line(), 2);
+    EXPECT_EQ(Col(), 6);
+}
+
 TEST_F(TextOpsTest, SplitLine)
 {
     Fill({"abcdef", "z"});
