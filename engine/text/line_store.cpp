@@ -342,8 +342,10 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
     if (added > 0) {
         if (w.cursorLine > n)
             w.cursorLine += added;
-        for (int i = 0; i < b.markStackCount && i < kMarkStackEntries; ++i)
-            for (MarkPosition& p : b.markStack[i])
+        // Every entry follows the text: numbered marks and record positions live in entries
+        // beyond the stack's count too.
+        for (auto& entry : b.markStack)
+            for (MarkPosition& p : entry)
                 ShiftForInsert(p.line, n, added);
         ShiftForInsert(b.block.line1, n, added);
         ShiftForInsert(b.block.line2, n, added);
@@ -415,8 +417,8 @@ void DeleteLines(LineNumber n, std::int32_t count, int window, bool recordUndo, 
         const LineNumber m = n + (d - 1);
         if (w.cursorLine > n)
             ShiftForDelete(w.cursorLine, m, d, n);
-        for (int i = 0; i < b.markStackCount && i < kMarkStackEntries; ++i)
-            for (MarkPosition& p : b.markStack[i])
+        for (auto& entry : b.markStack)
+            for (MarkPosition& p : entry)
                 if (p.line > n)
                     ShiftForDelete(p.line, m, d, n);
         BlockFields& k = b.block;

@@ -116,12 +116,15 @@ TEST_F(BufferTest, InsertLinesMovesCursorMarksAndBlock)
     Buf().markStackCount = 1;
     Buf().markStack[0][0].line = LineNumber(5);
     Buf().markStack[0][1].line = LineNumber(2);
+    Buf().markStack[6][1].line = LineNumber(4);
     Buf().block = BlockFields{1, LineNumber(3), LineNumber(4), 1, 1, LineNumber(3), 1, 0};
     ASSERT_TRUE(InsertLines(LineNumber(3), 2, win, false));
     EXPECT_EQ(Lines(), (Texts{"1", "2", "", "", "3", "4", "5"}));
     EXPECT_EQ(Win().cursorLine, LineNumber(6));
     EXPECT_EQ(Buf().markStack[0][0].line, LineNumber(7));
     EXPECT_EQ(Buf().markStack[0][1].line, LineNumber(2));
+    // Numbered marks beyond the stack's count follow the text as well.
+    EXPECT_EQ(Buf().markStack[6][1].line, LineNumber(6));
     EXPECT_EQ(Buf().block.line1, LineNumber(5));
     EXPECT_EQ(Buf().block.line2, LineNumber(6));
     EXPECT_EQ(Buf().block.anchorLine, LineNumber(5));
@@ -158,12 +161,16 @@ TEST_F(BufferTest, DeleteLinesAdjustsCursorMarksAndBlock)
         DeleteLines(LineNumber(1), Buf().lineCount, win, false, false);
         Fill({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"});
         Win().cursorLine = LineNumber(c.cursorBefore);
+        Buf().markStackCount = 0;
+        Buf().markStack[9][1].line = LineNumber(c.cursorBefore);
         Buf().block = BlockFields{
             1, LineNumber(c.block1), LineNumber(c.block2), 1, 1, LineNumber(c.block1), 1, 1};
         DeleteLines(LineNumber(c.first), c.count, win, false, false);
         const int removed = std::max(0, std::min(c.count, 10 - c.first + 1));
         EXPECT_EQ(Buf().lineCount, 10 - removed) << c.first;
         EXPECT_EQ(Win().cursorLine, LineNumber(c.cursorAfter)) << c.first;
+        // A numbered mark moves as the cursor does, whatever the stack's count.
+        EXPECT_EQ(Buf().markStack[9][1].line, LineNumber(c.cursorAfter)) << c.first;
         EXPECT_EQ(Buf().block.status, c.status) << c.first;
         if (c.status) {
             EXPECT_EQ(Buf().block.line1, LineNumber(c.after1)) << c.first;
