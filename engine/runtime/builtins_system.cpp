@@ -52,11 +52,11 @@ void StoreReturnStr(Run& run)
 
 void LoadMaxUndo(Run& run)
 {
-    PushInt(run, run.rt.maxUndo);
+    PushInt(run, run.rt.values.maxUndo);
 }
 void StoreMaxUndo(Run& run)
 {
-    run.rt.maxUndo = static_cast<std::uint16_t>(PopArg(run));
+    run.rt.values.maxUndo = static_cast<std::uint16_t>(PopArg(run));
 }
 
 // USER_ID: at most 3 characters.

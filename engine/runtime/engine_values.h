@@ -1,5 +1,5 @@
-// The engine-wide values that every part of the engine reads: the numbered settings bytes and
-// ERROR_LEVEL. This module is their single owner.
+// The engine-wide values that every part of the engine reads: the numbered settings bytes,
+// ERROR_LEVEL and MAX_UNDO. This module is their single owner.
 #pragma once
 
 #include <array>
@@ -16,6 +16,8 @@ struct EngineValues
     std::array<std::uint8_t, kSettingCount + 1> settings{};
     // Result code of the last failing engine operation.
     std::uint16_t errorLevel = 0;
+    // MAX_UNDO: undo groups kept per buffer.
+    std::uint16_t maxUndo = 100;
 };
 
 // The one record.
