@@ -6,6 +6,11 @@
 # the sanitizers of host-asan on every test run. The Windows build has no fuzz targets.
 option(KOV_FUZZ "Build fuzz targets with libFuzzer (needs clang)" OFF)
 
+if(KOV_FUZZ)
+    # Every library gets the coverage instrumentation, so the fuzzers see the code they test.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # kov_add_fuzzer(NAME SOURCES src... [LIBS lib...] [CORPUS dir])
 function(kov_add_fuzzer name)
     if(CMAKE_CROSSCOMPILING)
