@@ -43,7 +43,7 @@ DisplayState& State()
 
 std::uint8_t GetDisplaySetting(DisplaySetting s)
 {
-    return text::Engine().settings[SettingNumbers()[std::size_t(s)]];
+    return runtime::Values().settings[SettingNumbers()[std::size_t(s)]];
 }
 
 bool DisplaySettingOn(DisplaySetting s)
@@ -53,7 +53,7 @@ bool DisplaySettingOn(DisplaySetting s)
 
 void SetDisplaySetting(DisplaySetting s, std::uint8_t value)
 {
-    text::Engine().settings[SettingNumbers()[std::size_t(s)]] = value;
+    runtime::Values().settings[SettingNumbers()[std::size_t(s)]] = value;
 }
 
 DisplayState& Display()

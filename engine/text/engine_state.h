@@ -1,16 +1,18 @@
-// The engine-wide state the text store reads and sets: the numbered settings bytes,
-// ERROR_LEVEL and the few named engine values (MAX_UNDO, BACKUP_PATH, ...). The macro runtime
-// takes this module over as the single owner of the settings array.
+// The engine-wide state the text store reads and sets: its view of the numbered settings bytes
+// and ERROR_LEVEL, whose single owner is the engine values record, and the few engine values
+// that only the text store uses (BACKUP_PATH, the page string, ...).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "engine/runtime/engine_values.h"
+
 namespace kov::text {
 
-// Setting numbers (1..134) of the settings the text store honours, with their start values in
-// kSettingDefaults below.
+// Setting numbers (1..134) of the settings the text store honours; a test checks them against
+// the vocabulary.
 enum class Setting : std::uint8_t
 {
     BACKUPS = 33,
@@ -25,17 +27,11 @@ enum class Setting : std::uint8_t
     SAVE_RESETS_CHANGED = 128,
 };
 
-inline constexpr int kSettingCount = 134;
 
-// The engine-wide values, as one record.
+// The engine values only the text store uses, as one record. Settings, ERROR_LEVEL and
+// MAX_UNDO live in runtime::Values().
 struct EngineState
 {
-    // Indexed by setting number; entry 0 is unused.
-    std::array<std::uint8_t, kSettingCount + 1> settings{};
-    // The result code of the last failing engine operation.
-    std::uint16_t errorLevel = 0;
-    // Groups kept on each buffer's undo stack.
-    std::uint16_t maxUndo = 100;
     // Set while UNDO or REDO runs, so that their changes keep the redo list.
     bool undoInProgress = false;
     // Set while the cursor is being moved to the end of the file: lines are then read ahead
@@ -52,12 +48,12 @@ struct EngineState
 // The one engine state record.
 EngineState& Engine();
 
-// Puts every value back to its start value (settings, ERROR_LEVEL, MAX_UNDO, ...).
+// Puts every value back to its start value, the shared settings, ERROR_LEVEL and MAX_UNDO too.
 void ResetEngineState();
 
 inline std::uint8_t GetSetting(Setting s)
 {
-    return Engine().settings[static_cast<int>(s)];
+    return runtime::Values().settings[static_cast<int>(s)];
 }
 inline bool SettingOn(Setting s)
 {
@@ -65,15 +61,20 @@ inline bool SettingOn(Setting s)
 }
 inline void SetSetting(Setting s, std::uint8_t value)
 {
-    Engine().settings[static_cast<int>(s)] = value;
+    runtime::Values().settings[static_cast<int>(s)] = value;
 }
 inline void SetErrorLevel(std::uint16_t code)
 {
-    Engine().errorLevel = code;
+    runtime::Values().errorLevel = code;
+}
+// MAX_UNDO: groups kept on each buffer's undo stack.
+inline std::uint16_t& MaxUndo()
+{
+    return runtime::Values().maxUndo;
 }
 inline std::uint16_t ErrorLevel()
 {
-    return Engine().errorLevel;
+    return runtime::Values().errorLevel;
 }
 
 } // namespace kov::text

@@ -133,7 +133,7 @@ void CloseGroup(BufferRecord& b)
     if (VmIsNil(b.undo.openItems))
         return;
     ++b.undo.groupCount;
-    if (b.undo.groupCount > static_cast<int>(Engine().maxUndo))
+    if (b.undo.groupCount > static_cast<int>(MaxUndo()))
         DropOldest(b);
     VmHandle group;
     void* p = VmAlloc(group, kGroupSize, kTagUndo);

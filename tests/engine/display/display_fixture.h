@@ -2,6 +2,7 @@
 // host, and helpers that open windows, fill buffers and read back what was drawn.
 #pragma once
 
+#include "tests/engine/text/bare_settings.h"
 #include "engine/display/colours.h"
 #include "engine/display/dirty_rows.h"
 #include "engine/display/display_state.h"
@@ -39,7 +40,7 @@ protected:
         services.messages = &messages;
         services.display = &notifier;
         platform::Install(services);
-        text::ResetEngineState();
+        text::testing::UseBareSettings();
         text::VmConfig config;
         config.heapBytes = std::uint64_t(1) << 20;
         config.swapDirectory = std::filesystem::temp_directory_path().string();

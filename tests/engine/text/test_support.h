@@ -2,6 +2,7 @@
 // virtual memory with few frames so that pages really go to the swap file.
 #pragma once
 
+#include "tests/engine/text/bare_settings.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
@@ -79,7 +80,7 @@ protected:
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         platform.Install();
-        ResetEngineState();
+        testing::UseBareSettings();
         StartVm(kSmallHeap);
     }
     void TearDown() override

@@ -54,7 +54,7 @@ TEST_F(UndoTest, UndoThenRedoGivesTheChangeBack)
 
 TEST_F(UndoTest, MaxUndoKeepsTheNewestGroups)
 {
-    Engine().maxUndo = 2;
+    MaxUndo() = 2;
     Fill({"0"});
     Replace(1, "1");
     Replace(1, "2");
@@ -160,7 +160,7 @@ TEST_F(UndoTest, RandomEditsMatchAModel)
     Buf().terminator = {10, 0};
     SetSetting(Setting::EOF_CR, 1);
     const int maxUndo = 40;
-    Engine().maxUndo = maxUndo;
+    MaxUndo() = maxUndo;
     platform.display.keepEvents = false;
 
     std::mt19937 random(20240601);
