@@ -2,6 +2,8 @@
 #include "tests/runners/runner_fixture.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -21,7 +23,28 @@ std::string RunnerPath(Runner runner)
 
 std::string ChildPath()
 {
-    return NativePath(CHILD_PATH);
+    // FERRY takes program names of at most 79 characters, so the tests run a copy of the child
+    // from the temporary folder, whatever the length of the build tree's path. The copy is
+    // removed when the test program ends.
+    static const std::string path = [] {
+        const std::filesystem::path source(NativePath(CHILD_PATH));
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        const std::filesystem::path copy =
+            std::filesystem::temp_directory_path() /
+            ("kovchild-" + std::to_string(stamp % 1000000000) + source.extension().string());
+        std::error_code error;
+        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+        if (error)
+            return source.string();
+        static const std::filesystem::path removeAtExit = copy;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove(removeAtExit, ignored);
+        });
+        return NativePath(copy.string());
+    }();
+    return path;
 }
 
 std::string MarkerName(Runner runner)
