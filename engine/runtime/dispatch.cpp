@@ -219,4 +219,18 @@ bool RegisterBuiltin(std::string_view name, Handler handler)
     return false;
 }
 
+bool RegisterSystemVariable(std::string_view name, Handler load, Handler store)
+{
+    for (const vocabulary::SystemVariable& v : vocabulary::SystemVariables()) {
+        if (v.name == name) {
+            *Dispatch().Slot(v.Load()) = load;
+            if (store != nullptr) {
+                *Dispatch().Slot(v.Store()) = store;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace kov::runtime

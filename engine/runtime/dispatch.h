@@ -84,6 +84,10 @@ DispatchTables& Dispatch();
 // built-ins they carry out); false when the vocabulary has no such built-in.
 bool RegisterBuiltin(std::string_view name, Handler handler);
 
+// Binds the load and store handlers of a system variable by name (a null store leaves the store
+// slot as it is); false when the vocabulary has no such system variable.
+bool RegisterSystemVariable(std::string_view name, Handler load, Handler store);
+
 // Index of a page byte in the page tables, or -1.
 int PageIndex(std::uint8_t page);
 

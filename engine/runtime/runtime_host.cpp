@@ -58,15 +58,36 @@ bool RuntimeHost::BreakPressed()
 
 #endif
 
-void RuntimeHost::BindMacroKey(std::uint16_t, std::uint8_t, std::string_view) {}
+void RuntimeHost::BindMacroKey(std::uint16_t key, std::uint8_t mode, std::string_view macro)
+{
+    if (Services().bindMacroKey != nullptr) {
+        Services().bindMacroKey(key, mode, macro);
+    }
+}
 
-void RuntimeHost::ExecuteCommand(int) {}
+void RuntimeHost::ExecuteCommand(int command)
+{
+    if (Services().executeCommand != nullptr) {
+        Services().executeCommand(command);
+    }
+}
 
-void RuntimeHost::OutermostRunEnded() {}
+void RuntimeHost::OutermostRunEnded()
+{
+    for (void (*ended)() : Services().runEnded) {
+        ended();
+    }
+}
 
 std::vector<std::string> RuntimeHost::ProgramArguments()
 {
     return {};
+}
+
+EngineServices& Services()
+{
+    static EngineServices services;
+    return services;
 }
 
 RuntimeHost& DefaultHost()

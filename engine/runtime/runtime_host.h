@@ -37,4 +37,19 @@ public:
 // The host used when none is installed.
 RuntimeHost& DefaultHost();
 
+// The engine's own services behind the host's default answers: the parts of the engine that
+// carry them out (editor commands, key assignment, the display) install them once at start-up,
+// so that every host, headless or windowed, gets the same behaviour. An empty entry does nothing.
+struct EngineServices
+{
+    void (*executeCommand)(int command) = nullptr;
+    void (*bindMacroKey)(std::uint16_t key, std::uint8_t mode, std::string_view macro) = nullptr;
+    // The display refresh of the current window after a page-4 built-in that changes state.
+    void (*refreshDisplay)() = nullptr;
+    // Called in order when the outermost run has ended.
+    std::vector<void (*)()> runEnded;
+};
+
+EngineServices& Services();
+
 } // namespace kov::runtime

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
+#include "engine/runtime/install/engine_builtins.h"
 #include "engine/runtime/macro_loader.h"
 #include "engine/runtime/runtime.h"
 #include "engine/text/engine_state.h"
@@ -170,6 +171,7 @@ int main(int argc, char** argv)
     services.messages = &messages;
     platform::Install(services);
 
+    runtime::InstallEngineBuiltins();
     text::VmInit();
     text::InitWindowTable();
     ConsoleHost host;
