@@ -219,6 +219,12 @@ bool RegisterBuiltin(std::string_view name, Handler handler)
     return false;
 }
 
+bool HasHandler(vocabulary::BuiltinNumber number)
+{
+    const Handler* slot = Dispatch().Slot(number);
+    return slot != nullptr && *slot != &UnknownOperation && *slot != &UnknownFileFunction;
+}
+
 bool RegisterSystemVariable(std::string_view name, Handler load, Handler store)
 {
     for (const vocabulary::SystemVariable& v : vocabulary::SystemVariables()) {

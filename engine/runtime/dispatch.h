@@ -88,6 +88,10 @@ bool RegisterBuiltin(std::string_view name, Handler handler);
 // slot as it is); false when the vocabulary has no such system variable.
 bool RegisterSystemVariable(std::string_view name, Handler load, Handler store);
 
+// True when the slot of a built-in number holds a handler of its own rather than the one that
+// stops the run with error 7 (or 11 on page 1).
+bool HasHandler(vocabulary::BuiltinNumber number);
+
 // Index of a page byte in the page tables, or -1.
 int PageIndex(std::uint8_t page);
 
