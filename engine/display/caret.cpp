@@ -3,6 +3,7 @@
 
 #include "engine/display/display_state.h"
 #include "engine/display/metrics.h"
+#include "engine/runtime/engine_values.h"
 #include "engine/text/window_table.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ CaretSize CaretSizeFor(int window)
     if (!w)
         return {};
     const DisplayState& d = Display();
-    const int style = d.insertMode ? d.insCursor : d.ovrCursor;
+    const int style = runtime::Values().insertMode ? d.insCursor : d.ovrCursor;
     if (style & kHorizontalCaret)
         return {w->charWidth, Thickness(style, w->charHeight)};
     return {Thickness(style, w->charWidth), w->charHeight};

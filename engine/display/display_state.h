@@ -73,7 +73,6 @@ struct DisplayState
     int lightUpdates = 0;                 // light updates in a row
     std::uint32_t paintCounter = 0;       // raised by every full repaint
     std::uint32_t paintEpoch = 0;         // raised whenever pixels may no longer match a paint
-    bool insertMode = true;               // INSERT_MODE
     std::uint8_t insCursor = 0;           // INS_CURSOR
     std::uint8_t ovrCursor = 3;           // OVR_CURSOR
     int borderSize = 1;                   // the system's border width in pixels

@@ -24,11 +24,11 @@ void StoreErrorLevel(Run& run)
 // INSERT_MODE: a store keeps 1 for any non-zero value.
 void LoadInsertMode(Run& run)
 {
-    PushInt(run, run.rt.insertMode);
+    PushInt(run, run.rt.values.insertMode ? 1 : 0);
 }
 void StoreInsertMode(Run& run)
 {
-    run.rt.insertMode = PopArg(run) != 0 ? 1 : 0;
+    run.rt.values.insertMode = PopArg(run) != 0;
 }
 
 void LoadReturnInt(Run& run)

@@ -3,20 +3,30 @@
 
 #include <algorithm>
 
+#include "engine/runtime/runtime_host.h"
+
 namespace kov::runtime {
 
 namespace {
 
 using vocabulary::BuiltinNumber;
 
-// Handlers of the page bytes: read the code byte and dispatch within the page.
+// Handlers of the page bytes: read the code byte and dispatch within the page. Page-4 built-ins
+// that change state are followed by the display refresh of the current window.
 template <int Index> void DispatchPage(Run& run)
 {
     const std::uint8_t code = ReadByte(run);
     if (run.rt.stop) {
         return;
     }
-    Dispatch().pages[Index][code](run);
+    DispatchTables& tables = Dispatch();
+    tables.pages[Index][code](run);
+    if constexpr (kPageBytes[Index] == 4) {
+        void (*refresh)() = Services().refreshDisplay;
+        if (refresh != nullptr && !tables.page4ReadsOnly[code]) {
+            refresh();
+        }
+    }
 }
 
 void UnknownOperation(Run& run)
@@ -202,21 +212,38 @@ DispatchTables& Dispatch()
     return tables;
 }
 
-bool RegisterBuiltin(std::string_view name, Handler handler)
+namespace {
+
+void Bind(vocabulary::BuiltinNumber number, Handler handler, bool readsOnly)
+{
+    *Dispatch().Slot(number) = handler;
+    if (number.page == 4) {
+        Dispatch().page4ReadsOnly[number.code] = readsOnly;
+    }
+}
+
+} // namespace
+
+bool RegisterBuiltin(std::string_view name, Handler handler, bool readsOnly)
 {
     for (const vocabulary::Procedure& p : vocabulary::Procedures()) {
         if (p.name == name && !p.isCommand) {
-            *Dispatch().Slot(p.number) = handler;
+            Bind(p.number, handler, readsOnly);
             return true;
         }
     }
     for (const vocabulary::Function& f : vocabulary::Functions()) {
         if (f.name == name && !f.isConstant) {
-            *Dispatch().Slot(f.number) = handler;
+            Bind(f.number, handler, readsOnly);
             return true;
         }
     }
     return false;
+}
+
+void RegisterOperation(vocabulary::Operation op, Handler handler)
+{
+    Dispatch().page0[vocabulary::NumberOf(op).code] = handler;
 }
 
 bool HasHandler(vocabulary::BuiltinNumber number)
@@ -229,9 +256,9 @@ bool RegisterSystemVariable(std::string_view name, Handler load, Handler store)
 {
     for (const vocabulary::SystemVariable& v : vocabulary::SystemVariables()) {
         if (v.name == name) {
-            *Dispatch().Slot(v.Load()) = load;
+            Bind(v.Load(), load, true);
             if (store != nullptr) {
-                *Dispatch().Slot(v.Store()) = store;
+                Bind(v.Store(), store, false);
             }
             return true;
         }

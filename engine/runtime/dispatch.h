@@ -71,6 +71,9 @@ struct DispatchTables
 {
     std::array<Handler, 256> page0{};
     std::array<std::array<Handler, 256>, kPageBytes.size()> pages{};
+    // Page-4 codes after which the display of the current window is not refreshed: built-ins
+    // that only read state.
+    std::array<bool, 256> page4ReadsOnly{};
     // Problems found while building: a record without handler or two handlers on one number.
     std::vector<std::string> problems;
 
@@ -81,8 +84,13 @@ struct DispatchTables
 DispatchTables& Dispatch();
 
 // Binds a handler for a built-in by name (parts of the engine outside the runtime register the
-// built-ins they carry out); false when the vocabulary has no such built-in.
-bool RegisterBuiltin(std::string_view name, Handler handler);
+// built-ins they carry out); false when the vocabulary has no such built-in. A page-4 built-in
+// that only reads state is registered with readsOnly, so that no display refresh follows it.
+bool RegisterBuiltin(std::string_view name, Handler handler, bool readsOnly = false);
+
+// Replaces the handler of an operation the compiler emits (key assignment and the like, whose
+// work another part of the engine carries out).
+void RegisterOperation(vocabulary::Operation op, Handler handler);
 
 // Binds the load and store handlers of a system variable by name (a null store leaves the store
 // slot as it is); false when the vocabulary has no such system variable.

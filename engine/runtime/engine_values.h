@@ -1,5 +1,5 @@
 // The engine-wide values that every part of the engine reads: the numbered settings bytes,
-// ERROR_LEVEL and MAX_UNDO. This module is their single owner.
+// ERROR_LEVEL, MAX_UNDO and INSERT_MODE. This module is their single owner.
 #pragma once
 
 #include <array>
@@ -18,6 +18,8 @@ struct EngineValues
     std::uint16_t errorLevel = 0;
     // MAX_UNDO: undo groups kept per buffer.
     std::uint16_t maxUndo = 100;
+    // INSERT_MODE: typed text is inserted (true) or overtypes (false); the caret shows which.
+    bool insertMode = true;
 };
 
 // The one record.

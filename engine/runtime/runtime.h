@@ -92,7 +92,6 @@ public:
     FarAddress debugAddress = 0;
 
     // Values the runtime keeps for system variables.
-    std::uint8_t insertMode = 1;
     std::string userId;                        // at most 3 characters
     std::array<std::uint16_t, 10> registers{}; // R_AX .. R_FLAGS
 

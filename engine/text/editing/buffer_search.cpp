@@ -196,8 +196,8 @@ bool ReplaceFound(std::string_view r)
     }
 
     UndoScope undo(cur);
-    const bool insertMode = e.insertMode;
-    e.insertMode = true;
+    const bool insertMode = runtime::Values().insertMode;
+    runtime::Values().insertMode = true;
     (void)PutLine(head + tail, first, cur, true);
     if (last > first)
         DeleteLines(first + 1, last - first, cur, true, false);
@@ -229,7 +229,7 @@ bool ReplaceFound(std::string_view r)
         w.cursorLine = markLine;
         w.cursorColumn = Column(markCol);
     }
-    e.insertMode = insertMode;
+    runtime::Values().insertMode = insertMode;
     // FIXME: a buffer of fixed-length records is not yet re-split to its record length.
     ClearFoundHighlight();
     RepaintLines(cur, first, LineNumber(std::max(b.lineCount, first.value)));

@@ -40,7 +40,6 @@ struct WindowEditing
 // The engine-wide editing values until the macro runtime owns them.
 struct EditingState
 {
-    bool insertMode = true; // INSERT_MODE
     // WORD_DELIMITS: the characters that separate words.
     std::string wordDelimits = " \t,.;:!?()[]{}<>=+-*/\\|&^%$#@~'\"`";
     bool regExpStat = true; // REG_EXP_STAT

@@ -38,16 +38,16 @@ class ReformatScope
 {
 public:
     explicit ReformatScope(WindowRecord& w)
-        : w_(w), refresh_(Setting::REFRESH, 0), insert_(Editing().insertMode), wrap_(w.wordWrap)
+        : w_(w), refresh_(Setting::REFRESH, 0), insert_(runtime::Values().insertMode), wrap_(w.wordWrap)
     {
         Editing().reformatRunning = true;
-        Editing().insertMode = true;
+        runtime::Values().insertMode = true;
         w.wordWrap = 0;
     }
     ~ReformatScope()
     {
         w_.wordWrap = wrap_;
-        Editing().insertMode = insert_;
+        runtime::Values().insertMode = insert_;
         Editing().reformatRunning = false;
     }
     ReformatScope(const ReformatScope&) = delete;

@@ -93,7 +93,7 @@ bool InsertText(std::string_view t, bool recordUndo)
 
     const int c = e.col;
     const int n = static_cast<int>(t.size());
-    const bool insert = Editing().insertMode;
+    const bool insert = runtime::Values().insertMode;
     std::string line = GetLineText(e.line, e.window);
     std::string text(t);
     if (c > Length(line) + 1) {
@@ -170,7 +170,7 @@ void TypeCharacter(char ch)
     }
     const int length = Length(GetLineText(e.w.cursorLine, e.window));
     const bool wrapFirst =
-        WordWrapStyle() && e.w.wordWrap && !Editing().insertMode && e.w.cursorColumn.value > length;
+        WordWrapStyle() && e.w.wordWrap && !runtime::Values().insertMode && e.w.cursorColumn.value > length;
     if (wrapFirst)
         Reformat(e.w.cursorLine, ReformatOptions{});
     (void)InsertText(std::string(1, ch), e.b.clearedByReset != 0);
@@ -193,7 +193,7 @@ void TypeCharacter(char ch)
 void SplitLine()
 {
     Edit e;
-    if (!Editing().insertMode) {
+    if (!runtime::Values().insertMode) {
         e.w.cursorLine += 1;
         RowDown(e.w);
         e.w.cursorColumn = Column(1);
@@ -322,7 +322,7 @@ void BackSpace()
         e.w.cursorColumn = Column(e.col - 1);
     }
     const int col = e.w.cursorColumn.value;
-    if (Editing().insertMode) {
+    if (runtime::Values().insertMode) {
         if (joined) {
             (void)DeleteChars(1);
         } else if (col <= Length(line)) {

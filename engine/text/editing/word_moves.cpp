@@ -98,7 +98,7 @@ void FirstWord()
 
 void TabRight()
 {
-    if (Editing().insertMode) {
+    if (runtime::Values().insertMode) {
         (void)InsertText("\t", true);
         return;
     }

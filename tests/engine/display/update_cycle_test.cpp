@@ -248,7 +248,7 @@ TEST_F(UpdateCycleTest, CaretShapesFollowTheInsertAndOverwriteStyles)
     } cases[] = {{true, 0, 2, 16},  {false, 3, 8, 16},   {false, 1, 4, 16}, {false, 2, 2, 16},
                  {true, 128 | 1, 8, 8}, {true, 128 | 3, 8, 16}, {true, 128 | 9, 8, 2}};
     for (const auto& c : cases) {
-        Display().insertMode = c.insert;
+        runtime::Values().insertMode = c.insert;
         (c.insert ? Display().insCursor : Display().ovrCursor) = std::uint8_t(c.style);
         View(n).Clear();
         CreateTextCaret(n);

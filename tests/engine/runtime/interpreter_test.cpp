@@ -2,7 +2,9 @@
 // and the errors that stop a run.
 #include <functional>
 
+#include "engine/runtime/dispatch.h"
 #include "engine/runtime/interpreter.h"
+#include "engine/runtime/runtime_host.h"
 #include "tests/engine/runtime/runtime_fixture.h"
 
 namespace kov::runtime::testing {
@@ -217,6 +219,35 @@ TEST_F(InterpreterTest, SwitchesOnIntegersAndStrings)
         EXPECT_EQ(PopInt(), selector == 2 ? 2 : 1);
         EXPECT_EQ(PopInt(), selector * 10);
     }
+}
+
+int refreshes = 0;
+
+// A page-4 built-in is followed by the display refresh unless it was registered as one that only
+// reads state; page-0 built-ins never refresh.
+TEST_F(InterpreterTest, PageFourBuiltinsRefreshTheDisplayUnlessTheyOnlyRead)
+{
+    Services().refreshDisplay = [] { ++refreshes; };
+    refreshes = 0;
+    RunCode(Code().Int(255).Call("HEX_STR").Int(7).Call("STR").End());
+    EXPECT_EQ(refreshes, 1);
+
+    vocabulary::BuiltinNumber hex{};
+    for (const vocabulary::Function& f : vocabulary::Functions()) {
+        if (f.name == "HEX_STR") {
+            hex = f.number;
+        }
+    }
+    ASSERT_EQ(hex.page, 4);
+    const Handler handler = *Dispatch().Slot(hex);
+    ASSERT_TRUE(RegisterBuiltin("HEX_STR", handler, true));
+    refreshes = 0;
+    RunCode(Code().Int(255).Call("HEX_STR").End());
+    EXPECT_EQ(refreshes, 0);
+    EXPECT_EQ(PopString(), "FF");
+
+    ASSERT_TRUE(RegisterBuiltin("HEX_STR", handler));
+    Services().refreshDisplay = nullptr;
 }
 
 TEST_F(InterpreterTest, StringLocalsLiteralsAndCapacity)

@@ -132,7 +132,7 @@ TEST_F(ReformatTest, CursorFollowsItsText)
     EXPECT_EQ(Line(), 2);
     EXPECT_EQ(Col(), 1);
     // The settings it changes are back.
-    EXPECT_TRUE(Editing().insertMode);
+    EXPECT_TRUE(runtime::Values().insertMode);
     EXPECT_FALSE(Editing().reformatRunning);
 }
 

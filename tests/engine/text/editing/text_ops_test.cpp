@@ -59,7 +59,7 @@ TEST_F(TextOpsTest, InsertTextTable)
             UseStops();
         Fill({c.line, "next"});
         const Texts before = Lines();
-        Editing().insertMode = c.insert;
+        runtime::Values().insertMode = c.insert;
         Cursor(1, c.col);
         ASSERT_TRUE(InsertText(c.text, true));
         EXPECT_EQ(Lines()[0], c.expected);
@@ -143,7 +143,7 @@ TEST_F(TextOpsTest, OverwriteAtTheEndWrapsFirstWithWordWrapStyle)
     Fill({"aaaa bbbb cccc"});
     Win().wordWrap = 1;
     Win().rightMargin = 10;
-    Editing().insertMode = false;
+    runtime::Values().insertMode = false;
     Cursor(1, 15);
     Type("d");
     EXPECT_EQ(Lines(), (Texts{"aaaa bbbb", "ccccd"}));
@@ -179,7 +179,7 @@ TEST_F(TextOpsTest, SplitLine)
 
     EraseLines(win);
     Fill({"", "abcdef", "z"});
-    Editing().insertMode = false;
+    runtime::Values().insertMode = false;
     Cursor(2, 3);
     SplitLine();
     EXPECT_EQ(Line(), 3);
@@ -246,7 +246,7 @@ TEST_F(TextOpsTest, DeleteAndBackSpace)
 TEST_F(TextOpsTest, BackSpaceInOverwriteModeBlanks)
 {
     Fill({"abcd"});
-    Editing().insertMode = false;
+    runtime::Values().insertMode = false;
     Cursor(1, 3);
     BackSpace();
     EXPECT_EQ(Lines(), (Texts{"a cd"}));
@@ -304,7 +304,7 @@ TEST_F(TextOpsTest, TabStopsInOverwriteMode)
 {
     UseStops();
     Fill({"text"});
-    Editing().insertMode = false;
+    runtime::Values().insertMode = false;
     Cursor(1, 3);
     TabRight();
     EXPECT_EQ(Col(), 9);
@@ -335,7 +335,7 @@ TEST_F(TextOpsTest, IndentAndUndent)
     EXPECT_EQ(Lines(), (Texts{"\t" + F7 + "abc"}));
     EXPECT_EQ(Col(), 9);
     EXPECT_EQ(Win().indentLevel, 9);
-    Editing().insertMode = false;
+    runtime::Values().insertMode = false;
     Undent();
     EXPECT_EQ(Col(), 1);
     EXPECT_EQ(Win().indentLevel, 1);
