@@ -95,6 +95,11 @@ void Consume(BufferedFile& file, std::uint16_t n)
 // (the value 0 for a one-character terminator), otherwise leaves it unread.
 void SkipSecondTerminator(BufferedFile& file)
 {
+    // A one-character terminator has no second character (0 marks none): a NUL after the line
+    // end is the next line's text.
+    if (file.terminator2 == 0) {
+        return;
+    }
     const int next = BfGetChar(file);
     if (next >= 0 && next != file.terminator2) {
         BfUngetChar(file);

@@ -83,7 +83,12 @@ const std::vector<LineCase>& LineCases()
         {"long line continues", "ABCDEFG\r\nH", 13, 10, 3, {"ABC", "DEF", "G", "H"}},
         {"exact maximum", "ABC\r\nD", 13, 10, 3, {"ABC", "", "D"}},
         {"one-char terminator", "A\nB\n", 10, 0, 100, {"A", "B"}},
-        {"one-char terminator swallows a zero", std::string("A\n\0B\n", 5), 10, 0, 100, {"A", "B"}},
+        {"one-char terminator keeps a zero after it",
+         std::string("A\n\0B\n", 5),
+         10,
+         0,
+         100,
+         {"A", std::string("\0B", 2)}},
         {"lf alone in crlf mode is data", "A\nB\r\n", 13, 10, 100, {"A\nB"}},
         {"empty file", "", 13, 10, 100, {}},
     };
