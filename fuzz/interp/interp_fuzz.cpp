@@ -1,6 +1,9 @@
 // Fuzz target: arbitrary code bytes after a valid header, run as a macro. The first four input
-// bytes give the header's variable counts; the break key is pressed after a bounded number of
-// polls so that endless loops end, and library calls are switched off.
+// bytes give the header's variable counts; library calls are switched off. Endless programs are
+// legitimate, so every run is bounded: after a budget of break-key polls the break key is
+// pressed at every poll and no further macro run may start, so each run still going ends at its
+// next poll (within 20 taken jumps or calls) and a tree of nested RUN_MACRO calls winds down
+// instead of starting new branches.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -17,8 +20,18 @@ public:
     bool MacroErrorBox(std::string_view, std::string_view, bool yesNo) override { return yesNo; }
     void MessageLine(std::string_view) override {}
     void Beep() override {}
-    // Pressed on every poll once the first 20 have passed, so that runaway code ends soon.
-    bool BreakPressed() override { return ++polls >= 20; }
+    // Pressed on every poll once the budget is spent; from then on a RUN_MACRO fails with the
+    // nesting error, which stops its caller.
+    bool BreakPressed() override
+    {
+        if (++polls < kPollBudget) {
+            return false;
+        }
+        runtime->maxNesting = 0;
+        return true;
+    }
+    static constexpr int kPollBudget = 20;
+    kov::runtime::Runtime* runtime = nullptr;
     int polls = 0;
 };
 
@@ -32,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FuzzHost host;
     Runtime rt(&host);
+    host.runtime = &rt;
     rt.libraryCallsEnabled = false;
     rt.maxNesting = 4; // calls branch: a shallow tree keeps every input quick
     rt.SetProgramDirectory("/nonexistent/kov-fuzz/");
