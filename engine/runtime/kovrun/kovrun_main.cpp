@@ -10,6 +10,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/runtime/install/engine_builtins.h"
+#include "engine/runtime/keys/key_script.h"
 #include "engine/runtime/macro_loader.h"
 #include "engine/runtime/runtime.h"
 #include "engine/text/engine_state.h"
@@ -29,10 +30,13 @@ constexpr int kExitMacroError = 3;
 constexpr int kExitNotFound = 4;
 
 const char* const kUsage =
-    "usage: kovrun [--home DIR] [--load FILE]... [--run LINE]... [--save] [FILE]...\n"
+    "usage: kovrun [--home DIR] [--load FILE]... [--run LINE]... [--keys TEXT]... [--save] "
+    "[FILE]...\n"
     "  --home DIR   program directory of the macro search (default: kovrun's directory)\n"
     "  --load FILE  load a compiled macro file\n"
     "  --run LINE   run a macro command line\n"
+    "  --keys TEXT  type keys into the current window: characters as typed, <Name> or\n"
+    "               <Ctrl+Shift+Alt+Name> for a key (F5, Up, Enter, Tab, Esc, BS, ...), << for <\n"
     "  --save       at the end, save every changed buffer\n"
     "  FILE         load a text file into a new window\n";
 
@@ -104,7 +108,8 @@ struct Action
     enum class Kind
     {
         Load,
-        Run
+        Run,
+        Keys
     } kind;
     std::string text;
 };
@@ -144,7 +149,8 @@ int main(int argc, char** argv)
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        const bool takesValue = arg == "--home" || arg == "--load" || arg == "--run";
+        const bool takesValue =
+            arg == "--home" || arg == "--load" || arg == "--run" || arg == "--keys";
         if (takesValue && i + 1 >= argc) {
             return Usage("missing value after an option");
         }
@@ -154,6 +160,8 @@ int main(int argc, char** argv)
             actions.push_back({Action::Kind::Load, argv[++i]});
         } else if (arg == "--run") {
             actions.push_back({Action::Kind::Run, argv[++i]});
+        } else if (arg == "--keys") {
+            actions.push_back({Action::Kind::Keys, argv[++i]});
         } else if (arg == "--save") {
             save = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -163,6 +171,18 @@ int main(int argc, char** argv)
             return Usage("unknown option");
         } else {
             files.emplace_back(arg);
+        }
+    }
+
+    // Key texts are checked before anything runs.
+    std::vector<std::vector<runtime::keys::KeyMessage>> keyTexts;
+    for (const Action& action : actions) {
+        if (action.kind == Action::Kind::Keys) {
+            std::string problem;
+            keyTexts.emplace_back();
+            if (!runtime::keys::ParseKeyScript(action.text, keyTexts.back(), problem)) {
+                return Usage(("--keys: " + problem).c_str());
+            }
         }
     }
 
@@ -198,9 +218,23 @@ int main(int argc, char** argv)
         }
     }
     text::SwitchToWindow(1);
+    // Typed keys reach the windows as if they were on screen.
+    runtime::keys::ScriptedKeyInput keyInput;
+    runtime::keys::SetKeyInput(&keyInput);
+    if (!keyTexts.empty()) {
+        for (int w = 1; w <= text::Windows().count; ++w) {
+            text::Window(w)->shown = 1;
+        }
+    }
+    std::size_t nextKeys = 0;
     for (const Action& action : actions) {
         if (action.kind == Action::Kind::Load) {
             (void)runtime::LoadMacroFile(rt, action.text);
+            continue;
+        }
+        if (action.kind == Action::Kind::Keys) {
+            keyInput.Append(keyTexts[nextKeys++]);
+            runtime::keys::FeedKeys(rt, keyInput);
             continue;
         }
         runtime::RunMacro(rt, action.text, false, false);
@@ -222,6 +256,7 @@ int main(int argc, char** argv)
             }
         }
     }
+    runtime::keys::SetKeyInput(nullptr);
     if (host.errorShown) {
         status = kExitMacroError;
     }

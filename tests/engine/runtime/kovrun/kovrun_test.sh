@@ -29,6 +29,17 @@ check 4 "" "" --run NOSUCH
 check 4 "5001" "" --run NOSUCH --load HELLO --run LEVEL
 printf 'one\n' >"$work/text.txt"
 check 0 "" "" "$work/text.txt" --save
+# Keys: assigned ones act, unassigned characters are typed, options act in the order given.
+printf 'one\n' >"$work/typed.txt"
+check 0 $'hello key F5\nhello char Esc' "" "$work/typed.txt" --keys "x<F5>" --load HELLO \
+    --run BIND --keys "ab<F5><Esc><<<Shift+C>" --save
+if [ "$(cat "$work/typed.txt")" != "xab<Cone" ]; then
+    echo "FAIL: typed text: $(cat "$work/typed.txt")"; failures=$((failures + 1))
+fi
+"$kovrun" --keys "<NoSuchKey>" >/dev/null 2>"$work/err"
+if [ $? != 2 ] || ! grep -q 'unknown key name <NoSuchKey>' "$work/err"; then
+    echo "FAIL: unknown key name"; failures=$((failures + 1))
+fi
 "$kovrun" --nonsense >/dev/null 2>"$work/err"
 if [ $? != 2 ] || ! grep -q '^usage: kovrun' "$work/err"; then
     echo "FAIL: usage error"; failures=$((failures + 1))

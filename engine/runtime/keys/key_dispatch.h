@@ -1,0 +1,88 @@
+// The path of a key through the engine: the current and previous key settings, the pushed-key
+// stack, the lookup and action of DispatchKey, typing through ProcessTypedKey, and ReadKey over
+// the window system's message queue.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/runtime/keys/key_codes.h"
+#include "engine/runtime/runtime.h"
+
+namespace kov::runtime::keys {
+
+// The message queue as ReadKey sees it. Take removes the next message (false when the queue
+// is empty); TranslateAndDispatch hands a message that is not a key to the window system, which
+// translates a key-down into the character message it gives, if any.
+class KeyInput
+{
+public:
+    virtual ~KeyInput() = default;
+    virtual bool Take(KeyMessage& message) = 0;
+    virtual void TranslateAndDispatch(const KeyMessage& message) = 0;
+    // Blocks until a message arrives; false when none ever will (a script at its end).
+    virtual bool WaitForMessage() = 0;
+};
+
+// Installs the message source (null: none, so that ReadKey finds no messages).
+void SetKeyInput(KeyInput* input);
+KeyInput* CurrentKeyInput();
+
+// Window-system effects of DispatchKey, set by the shell; an empty entry does nothing.
+struct KeyHooks
+{
+    // Looks the key up in the window-command table (current window first, then the global
+    // one); when found it posts the command with lParam to the frame and returns true.
+    bool (*windowCommand)(std::uint16_t key, std::int32_t lParam) = nullptr;
+    // Restores the minimised document window of window number n.
+    void (*restoreWindow)(int window) = nullptr;
+};
+KeyHooks& Hooks();
+
+inline constexpr std::size_t kPushedKeyCapacity = 16;
+
+// The key state the engine keeps besides the settings.
+struct KeyState
+{
+    // Key handling as a whole; while false DispatchKey handles nothing.
+    bool enabled = true;
+    std::array<std::uint16_t, kPushedKeyCapacity> pushed{};
+    std::size_t pushedCount = 0;
+    // Set while the current window's event macro runs, so that it is not re-entered.
+    bool eventMacroRunning = false;
+};
+KeyState& Keys();
+
+// Clears the pushed keys and the assignment lists and switches key handling on.
+void ResetKeys();
+
+// KEY1/KEY2, PREV_KEY1/PREV_KEY2 and MODE, read from and written to the settings.
+KeyCode CurrentKey();
+void SetCurrentKey(KeyCode key);
+// Copies KEY1/KEY2 to PREV_KEY1/PREV_KEY2.
+void SavePreviousKey();
+std::uint8_t CurrentMode();
+
+// PUSH_KEY: pushes a key word; dropped when 16 are waiting.
+void PushKey(std::uint16_t key);
+
+// DispatchKey: window commands, then the current window's list (mode 0 only), then the global
+// list; a found assignment runs its macro or editor command. True when the key was handled.
+bool DispatchKey(Runtime& rt, std::uint8_t mode, KeyCode key, std::int32_t lParam);
+
+// ProcessTypedKey: the key in KEY1/KEY2 as typed: the window's event macro, DispatchKey with
+// MODE, then, in mode 0, the character typed into the text.
+void ProcessTypedKey(Runtime& rt);
+
+// ReadKey: the next key into KEY1/KEY2, from the pushed keys or the message queue; with wait it
+// waits until one comes. False when none was taken (no key was waiting, the break key was
+// pressed, or a waiting read found the queue at its end without a window system to wait on).
+bool ReadKey(Runtime& rt, bool wait);
+
+// The message loop's handling of a key-down: false when the message must be translated and
+// dispatched (nothing was assigned to the key). A VK_CANCEL key-down is never handled here.
+bool HandleKeyDown(Runtime& rt, const KeyMessage& message);
+// A character message reaching the current document window.
+void HandleCharacter(Runtime& rt, const KeyMessage& message);
+
+} // namespace kov::runtime::keys
