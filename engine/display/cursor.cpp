@@ -485,6 +485,9 @@ void SetDocumentMode(bool on)
         return;
     w->documentMode = on ? 2 : 1;
     w->buffer->pageBreakLine = text::LineNumber(-1);
+    // Pages are counted only while the line cache walks in document mode: the next walk starts
+    // from the top, so that the page of the cursor line comes out right.
+    text::VmClearHandle(w->buffer->cachedLine);
     Redraw();
 }
 

@@ -145,6 +145,17 @@ void UpdateStatus(int window)
         host->ShowLineColumn(w->cursorLine.value, w->cursorColumn.value);
         return;
     }
+    const PagePosition at = CursorPage(window);
+    host->ShowPageLine(at.page, at.line);
+}
+
+PagePosition CursorPage(int window)
+{
+    text::WindowRecord* w = text::Window(window);
+    if (!w || !w->buffer)
+        return {};
+    if (w->documentMode != 2)
+        return {1, w->cursorLine.value};
     text::BufferRecord& b = *w->buffer;
     (void)text::FindLine(w->cursorLine, window);
     if (b.pageBreakLine.value < 0) {
@@ -153,7 +164,7 @@ void UpdateStatus(int window)
             --p;
         b.pageBreakLine = p.value >= 1 ? p - 1 : text::LineNumber(0);
     }
-    host->ShowPageLine(b.pageNumber, w->cursorLine - b.pageBreakLine);
+    return {b.pageNumber, w->cursorLine - b.pageBreakLine};
 }
 
 void NotifyOtherViews(int window, text::LineNumber line)

@@ -30,6 +30,16 @@ void PaintRows(int window, platform::Surface* surface, int first, int last, bool
 // Paints every row of the window.
 void PaintAllRows(int window);
 
+// The page of the cursor line and the line's number within that page (C_PAGE, PG_LINE). In
+// document mode the page-break line above the cursor is found by walking up when unknown;
+// outside document mode pages are not counted: page 1, and the cursor line itself.
+struct PagePosition
+{
+    std::int32_t page = 1;
+    std::int32_t line = 1;
+};
+PagePosition CursorPage(int window);
+
 // Hands the cursor position to the status window: line and column, or page and line within
 // the page in document mode.
 void UpdateStatus(int window);
