@@ -1,0 +1,125 @@
+// The environment and system built-ins.
+#include "engine/runtime/files/environment_builtins.h"
+
+#include <string>
+
+#include "common/paths.h"
+#include "engine/runtime/dispatch.h"
+#include "engine/runtime/files/file_builtins.h"
+#include "engine/runtime/files/file_platform.h"
+#include "engine/shell/environment.h"
+
+namespace kov::runtime::files {
+
+namespace {
+
+// The result of the last SHELL_TO_DOS: 0 when the program started, else the DOS error.
+int g_lastStart = 0;
+
+std::string Lookup(std::string_view name)
+{
+    return shell::ProcessEnvironmentValue(name);
+}
+
+// COMSPEC: the command interpreter the environment names; where there is no COMSPEC (POSIX
+// systems) the user's shell.
+void BuiltinComspec(Run& run)
+{
+    std::string value = Lookup("COMSPEC");
+#ifndef _WIN32
+    if (value.empty()) {
+        value = Lookup("SHELL");
+    }
+#endif
+    run.rt.stack.PushString(PathCut(value));
+}
+
+// GET_ENVIRONMENT(name): the value, empty when the name is not set.
+void BuiltinGetEnvironment(Run& run)
+{
+    const std::string name = run.rt.stack.PopString(kNameArgumentMaximum);
+    if (!run.rt.stop) {
+        run.rt.stack.PushString(Lookup(name));
+    }
+}
+
+// KO_PATH: the program directory, with its trailing separator.
+void BuiltinKoPath(Run& run)
+{
+    run.rt.stack.PushString(run.rt.ProgramDirectory());
+}
+
+// USER_PATH: the user's own macro directory, empty when there is none.
+void BuiltinUserPath(Run& run)
+{
+    run.rt.stack.PushString(run.rt.UserDirectory());
+}
+
+// SET_USER_PATH(path): the macro search looks in path before the program directory; an empty
+// path leaves only the program directory.
+void BuiltinSetUserPath(Run& run)
+{
+    const std::string path = run.rt.stack.PopString(kNameArgumentMaximum);
+    if (!run.rt.stop) {
+        run.rt.SetUserDirectory(PathCut(PathAddSlash(path)));
+    }
+}
+
+void BuiltinVersion(Run& run)
+{
+    run.rt.stack.PushString(kEngineVersion);
+}
+
+void BuiltinExitCode(Run& run)
+{
+    PushInt(run, g_lastStart);
+}
+
+void BuiltinDosVersion(Run& run)
+{
+    PushInt(run, kDosVersion);
+}
+
+// PSP_SEG: a program under this engine has no DOS program segment prefix; 0 says so.
+void BuiltinPspSeg(Run& run)
+{
+    PushInt(run, 0);
+}
+
+// SHELL_TO_DOS(command, show): starts the program the command names and returns at once; the
+// outcome is read with EXIT_CODE and a failure also sets ERROR_LEVEL.
+void BuiltinShellToDos(Run& run)
+{
+    const std::int32_t show = PopArg(run);
+    const std::string command = run.rt.stack.PopString(kNameArgumentMaximum);
+    if (run.rt.stop) {
+        return;
+    }
+    g_lastStart = StartProgram(command, show);
+    if (g_lastStart != 0) {
+        run.rt.values.errorLevel = static_cast<std::uint16_t>(g_lastStart);
+    }
+}
+
+} // namespace
+
+void ResetProgramStart()
+{
+    g_lastStart = 0;
+}
+
+void RegisterEnvironmentBuiltins()
+{
+    RegisterBuiltin("COMSPEC", &BuiltinComspec);
+    RegisterBuiltin("GET_ENVIRONMENT", &BuiltinGetEnvironment);
+    RegisterBuiltin("KO_PATH", &BuiltinKoPath);
+    RegisterBuiltin("USER_PATH", &BuiltinUserPath);
+    RegisterBuiltin("SET_USER_PATH", &BuiltinSetUserPath);
+    RegisterBuiltin("VERSION", &BuiltinVersion);
+    RegisterBuiltin("EXIT_CODE", &BuiltinExitCode);
+    RegisterBuiltin("DOS_VERSION", &BuiltinDosVersion);
+    RegisterBuiltin("PSP_SEG", &BuiltinPspSeg);
+    RegisterBuiltin("SHELL_TO_DOS", &BuiltinShellToDos);
+}
+
+} // namespace kov::runtime::files
