@@ -1,9 +1,11 @@
 // The editor built-ins, system variables and editor commands as macros use them: compiled
 // sources run over a fresh text store with one current window.
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/display/display_state.h"
+#include "engine/runtime/dispatch.h"
 #include "engine/runtime/editor/editor_builtins.h"
 #include "engine/runtime/runtime_host.h"
 #include "engine/text/editing/editing_state.h"
@@ -395,6 +397,97 @@ TEST_F(EditorTest, WordWrapLineHandsTheNextParagraphToItsMacro)
     EXPECT_EQ(AllLines(), (std::vector<std::string>{"one two three", "", "four"}));
     EXPECT_EQ(RunInt("INT T() { WORD_WRAP_LINE(1, 1); return(GLOBAL_INT('NP')); }"), 7);
     EXPECT_TRUE(Boxes().empty()) << Boxes();
+}
+
+TEST_F(EditorTest, BreakKeyStopsABufferSearch)
+{
+    std::vector<std::string> lines(60, "nothing here");
+    Lines(lines);
+    host.breakAfterPolls = 1;
+    EXPECT_EQ(RunStr("STR T() { INT r; r = SEARCH_FWD('absent', 0); "
+                     "return(STR(r) + ' ' + STR(ERROR_LEVEL) + ' ' + STR(C_LINE)); }"),
+              "0 1015 1");
+    EXPECT_GE(host.polls, 1);
+}
+
+TEST_F(EditorTest, EveryBuiltinAndVariableOfTheShareIsBound)
+{
+    const std::string_view names[] = {
+        "GET_WORD",
+        "GET_WORD_IN",
+        "FORWARD_TILL",
+        "FORWARD_TILL_NOT",
+        "CUR_CHAR",
+        "SEARCH_FWD",
+        "SEARCH_BWD",
+        "FIND_TEXT",
+        "REPLACE",
+        "SEARCH_END_COL",
+        "SEARCH_END_LINE",
+        "SEARCH_FILE",
+        "MAKE_LITERAL",
+        "MAKE_LITERAL_X",
+        "AT_EOF",
+        "AT_EOL",
+        "C_LINE",
+        "C_COL",
+        "V_COL",
+        "C_ROW",
+        "C_PAGE",
+        "PG_LINE",
+        "GET_LINE",
+        "GET_V_LINE",
+        "PUT_LINE",
+        "INDENT_LEVEL",
+        "SET_INDENT_LEVEL",
+        "EOF_IN_MEM",
+        "LINES_IN_MEM",
+        "LINE_STAT",
+        "GOTO_LINE",
+        "GOTO_COL",
+        "GOTO_V_COL",
+        "TEXT",
+        "DEL_CHARS",
+        "WORD_WRAP_LINE",
+        "QSORT_LINES",
+        "SET_HIGHLIGHT",
+        "DISPLAY_LINE",
+        "SET_KEYWORDS",
+    };
+    auto number = [](std::string_view name) -> std::optional<vocabulary::BuiltinNumber> {
+        for (const vocabulary::Procedure& p : vocabulary::Procedures()) {
+            if (p.name == name && !p.isCommand) {
+                return p.number;
+            }
+        }
+        for (const vocabulary::Function& f : vocabulary::Functions()) {
+            if (f.name == name) {
+                return f.number;
+            }
+        }
+        return std::nullopt;
+    };
+    for (std::string_view name : names) {
+        const auto n = number(name);
+        ASSERT_TRUE(n.has_value()) << name;
+        EXPECT_TRUE(HasHandler(*n)) << name;
+    }
+    const std::string_view variables[] = {
+        "WORD_DELIMITS",    "REG_EXP_STAT", "INDENT_STYLE", "HARD_CR",         "WRAP_STAT",
+        "RIGHT_MARGIN",     "FORMAT_LINE",  "FORMAT_STAT",  "USE_FORMAT_LINE", "FOUND_STR",
+        "SEARCH_HIGHLIGHT", "LINE_ATTR",    "LINE_CHANGED", "KEYWORDS_STR",    "INS_CURSOR",
+        "OVR_CURSOR",       "DOC_MODE",     "LEFT_OFFSET",  "PAGE_STR",
+    };
+    for (std::string_view name : variables) {
+        bool found = false;
+        for (const vocabulary::SystemVariable& v : vocabulary::SystemVariables()) {
+            if (v.name == name) {
+                found = true;
+                EXPECT_TRUE(HasHandler(v.Load()) && HasHandler(v.Store())) << name;
+            }
+        }
+        EXPECT_TRUE(found) << name;
+    }
 }
 
 int g_refreshes = 0;
