@@ -162,6 +162,69 @@ void ClearFoundHighlight()
         m.highlightOwner = 0;
 }
 
+namespace {
+
+// Where the cursor is, as a character offset into the text of lines first onwards.
+std::int64_t OffsetFrom(LineNumber first, LineNumber line, int col, int window)
+{
+    std::int64_t offset = col - 1;
+    for (LineNumber n = first; n < line; ++n)
+        offset += Length(GetLineText(n, window));
+    return offset;
+}
+
+// Re-cuts the text of a fixed-length record buffer from line first into records of the record
+// length, after an edit changed the lengths of lines first..touchedLast. The lines after
+// touchedLast were records of full length before the edit, so the work ends at the first record
+// boundary past them; a length change that is not a multiple of the record length moves every
+// later boundary, and then the whole rest is re-cut. Returns false when a line could not be
+// stored (memory ran out); the text written so far stays, nothing is dropped from what was read.
+bool ResplitRecords(LineNumber first, LineNumber touchedLast, int window)
+{
+    const BufferRecord& b = *Buffer(window);
+    const std::size_t length = b.fixedLineLength;
+    std::string pending;
+    LineNumber in = first;  // next line to read
+    LineNumber out = first; // next record to write; never after in
+    auto write = [&](std::string_view record) {
+        if (out == in) {
+            if (!InsertLines(out, 1, window, true))
+                return false;
+            ++in;
+        }
+        if (!PutLine(record, out, window, true))
+            return false;
+        ++out;
+        return true;
+    };
+    for (;;) {
+        if (pending.empty() && in > touchedLast)
+            break;
+        const FoundLine found = FindLine(in, window);
+        if (VmIsNil(found.handle) || found.number != in) {
+            // End of the text: what is left is the last, shorter record.
+            if (!pending.empty() && !write(pending))
+                return false;
+            pending.clear();
+            break;
+        }
+        pending += GetLineText(in, window);
+        ++in;
+        std::size_t used = 0;
+        while (pending.size() - used >= length) {
+            if (!write(std::string_view(pending).substr(used, length)))
+                return false;
+            used += length;
+        }
+        pending.erase(0, used);
+    }
+    if (out < in)
+        DeleteLines(out, in - out, window, true, false);
+    return true;
+}
+
+} // namespace
+
 bool ReplaceFound(std::string_view r)
 {
     EditingState& e = Editing();
@@ -225,12 +288,27 @@ bool ReplaceFound(std::string_view r)
             break;
         }
     }
+    const LineNumber touchedLast = w.cursorLine;
     if (cursorMarked) {
         w.cursorLine = markLine;
         w.cursorColumn = Column(markCol);
     }
     runtime::Values().insertMode = insertMode;
-    // FIXME: a buffer of fixed-length records is not yet re-split to its record length.
+    if (b.fixedLineLength != 0) {
+        // Records have no line ends: the replaced text is cut into records of the record
+        // length again, and the cursor keeps its place in the character stream.
+        const int length = b.fixedLineLength;
+        const std::int64_t offset = OffsetFrom(first, w.cursorLine, w.cursorColumn.value, cur);
+        ok = ResplitRecords(first, touchedLast, cur) && ok;
+        std::int64_t line = first.value + offset / length;
+        int col = static_cast<int>(offset % length) + 1;
+        if (line > b.lineCount && col == 1 && line > first.value) {
+            --line; // at the very end of a full last record
+            col = length + 1;
+        }
+        w.cursorLine = LineNumber(static_cast<std::int32_t>(line));
+        w.cursorColumn = Column(col);
+    }
     ClearFoundHighlight();
     RepaintLines(cur, first, LineNumber(std::max(b.lineCount, first.value)));
     return ok;

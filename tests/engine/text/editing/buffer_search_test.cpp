@@ -2,8 +2,11 @@
 #include "engine/display/cursor.h"
 #include "engine/display/display_state.h"
 #include "engine/text/editing/buffer_search.h"
+#include "engine/text/file_load.h"
 
 #include "editing_test_support.h"
+
+#include <span>
 
 namespace kov::text {
 namespace {
@@ -15,8 +18,14 @@ constexpr int kDialectC = 2;
 constexpr int kCaseSensitive = 4;
 constexpr int kBackward = 8;
 
+struct ReplaceCase;
+
 class BufferSearchTest : public testing::EditingTest
-{};
+{
+protected:
+    // Searches and replaces each case from line 1, then undoes the replacement.
+    void CheckReplacements(std::span<const ReplaceCase> cases);
+};
 
 struct SearchCase
 {
@@ -158,18 +167,8 @@ struct ReplaceCase
     int endLine, endCol;
 };
 
-TEST_F(BufferSearchTest, ReplaceTable)
+void BufferSearchTest::CheckReplacements(std::span<const ReplaceCase> cases)
 {
-    const ReplaceCase cases[] = {
-        {"plain", {"xbbby"}, "bbb", 0, "Q&", {"xQ&y"}, 1, 4},
-        {"whole match", {"xbbby"}, "b+", kDialectU, "[&]", {"x[bbb]y"}, 1, 7},
-        {"group of dialect C", {"xabc"}, "{ab}c", kDialectC, "#0#0", {"xabab"}, 1, 6},
-        {"group of dialect U", {"xabc"}, "(ab)c", kDialectU, "\\0-", {"xab-"}, 1, 5},
-        {"across lines", {"xabc", "defy", "z"}, "abc$def", kDialectC, "Z", {"xZy", "z"}, 1, 3},
-        {"new line", {"abc"}, "b", kDialectC, "1$2", {"a1", "2c"}, 2, 2},
-        {"cursor mark", {"abc"}, "b", kDialectC, "12^34", {"a1234c"}, 1, 4},
-        {"delete next", {"abcd"}, "b", kDialectC, "X%", {"aXd"}, 1, 3},
-    };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         EraseLines(win);
@@ -184,6 +183,71 @@ TEST_F(BufferSearchTest, ReplaceTable)
         Undo();
         EXPECT_EQ(Lines(), c.lines);
     }
+}
+
+TEST_F(BufferSearchTest, ReplaceTable)
+{
+    const ReplaceCase cases[] = {
+        {"plain", {"xbbby"}, "bbb", 0, "Q&", {"xQ&y"}, 1, 4},
+        {"whole match", {"xbbby"}, "b+", kDialectU, "[&]", {"x[bbb]y"}, 1, 7},
+        {"group of dialect C", {"xabc"}, "{ab}c", kDialectC, "#0#0", {"xabab"}, 1, 6},
+        {"group of dialect U", {"xabc"}, "(ab)c", kDialectU, "\\0-", {"xab-"}, 1, 5},
+        {"across lines", {"xabc", "defy", "z"}, "abc$def", kDialectC, "Z", {"xZy", "z"}, 1, 3},
+        {"new line", {"abc"}, "b", kDialectC, "1$2", {"a1", "2c"}, 2, 2},
+        {"cursor mark", {"abc"}, "b", kDialectC, "12^34", {"a1234c"}, 1, 4},
+        {"delete next", {"abcd"}, "b", kDialectC, "X%", {"aXd"}, 1, 3},
+    };
+    CheckReplacements(cases);
+}
+
+// Records of four characters without line ends: a replacement is cut into records again.
+TEST_F(BufferSearchTest, ReplaceInFixedLengthRecords)
+{
+    const ReplaceCase cases[] = {
+        {"same length", {"abcd", "efgh"}, "c", 0, "X", {"abXd", "efgh"}, 1, 4},
+        {"longer", {"abcd", "efgh", "ij"}, "b", 0, "XYZ", {"aXYZ", "cdef", "ghij"}, 2, 1},
+        {"one record more", {"abcd", "efgh"}, "b", 0, "bbbbb", {"abbb", "bbcd", "efgh"}, 2, 3},
+        {"shorter, last record goes", {"abcd", "efgh", "ij"}, "bc", 0, "", {"adef", "ghij"}, 1, 2},
+        {"match across records", {"abcd", "efgh"}, "cdef", kDialectC, "Q", {"abQg", "h"}, 1, 4},
+        // A new line in records joins again: records have no line ends.
+        {"new line", {"abcd", "efgh"}, "b", kDialectC, "1$2", {"a12c", "defg", "h"}, 1, 4},
+        {"cursor mark", {"abcd", "efgh"}, "b", kDialectC, "12^34", {"a123", "4cde", "fgh"}, 1, 4},
+        // The next character at a record's end is the record boundary: the records join.
+        {"delete next", {"abcd", "efgh"}, "d", kDialectC, "%", {"abce", "fgh"}, 1, 4},
+        {"fills the last record", {"abcd", "ef"}, "ef", 0, "efgh", {"abcd", "efgh"}, 2, 5},
+        {"everything", {"abcd", "ef"}, "abcdef", kDialectC, "", {}, 1, 1},
+    };
+    Buf().fixedLineLength = 4;
+    Buf().terminator = {0, 0};
+    CheckReplacements(cases);
+}
+
+// A record file read only in part: the records not yet read are cut too, and no character is
+// lost.
+TEST_F(BufferSearchTest, ReplaceInRecordsOfAFileNotYetRead)
+{
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += "record " + std::to_string(1000 + i) + " xyzw";
+    ASSERT_EQ(bytes.size(), 1600u);
+    const std::string path = scratch.File("records.bin");
+    testing::WriteWhole(path, bytes);
+    Buf().fileType = kFileTypeBinary;
+    Buf().fixedLineLength = 16;
+    ASSERT_TRUE(LoadFile(path, 2, false));
+    ASSERT_EQ(Buf().fixedLineLength, 16);
+    ASSERT_LT(Buf().lineCount, 100);
+    Cursor(1, 1);
+    ASSERT_TRUE(SearchBuffer("1000", 0, 0));
+    ASSERT_TRUE(ReplaceFound("1"));
+    const Texts lines = Lines();
+    ASSERT_EQ(lines.size(), 100u);
+    std::string joined;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].size(), i + 1 < lines.size() ? 16u : 13u) << i;
+        joined += lines[i];
+    }
+    EXPECT_EQ(joined, "record 1" + bytes.substr(11));
 }
 
 TEST_F(BufferSearchTest, ReplaceNeedsAMatchInThisBuffer)
