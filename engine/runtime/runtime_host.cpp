@@ -13,10 +13,11 @@ namespace kov::runtime {
 
 bool RuntimeHost::MacroErrorBox(std::string_view caption, std::string_view text, bool yesNo)
 {
-    // FIXME: the platform's message service has no question box yet; a question is answered Yes,
-    // which stops the macro.
+    if (yesNo) {
+        return platform::Messages().AskYesNo(caption, text);
+    }
     platform::Messages().ShowWarning(caption, text);
-    return yesNo;
+    return false;
 }
 
 void RuntimeHost::MessageLine(std::string_view text)

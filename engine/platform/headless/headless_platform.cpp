@@ -26,6 +26,14 @@ void RecordingMessages::ShowWarning(std::string_view title, std::string_view tex
     records.push_back({MessageRecord::Kind::Warning, std::string(title), std::string(text)});
 }
 
+bool RecordingMessages::AskYesNo(std::string_view title, std::string_view text)
+{
+    std::fprintf(stderr, "%.*s: %.*s [%s]\n", int(title.size()), title.data(), int(text.size()),
+                 text.data(), questionAnswer ? "Yes" : "No");
+    records.push_back({MessageRecord::Kind::Question, std::string(title), std::string(text)});
+    return questionAnswer;
+}
+
 void RecordingMessages::ShowStatus(std::string_view text)
 {
     records.push_back({MessageRecord::Kind::Status, {}, std::string(text)});

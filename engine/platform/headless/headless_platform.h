@@ -17,6 +17,7 @@ struct MessageRecord
     {
         Fatal,
         Warning,
+        Question,
         Status,
         Beep
     };
@@ -25,19 +26,23 @@ struct MessageRecord
     std::string text;
 };
 
-// Message boxes become lines on standard error and records; Halt exits the process.
+// Message boxes become lines on standard error and records; Halt exits the process. Questions
+// are answered from `questionAnswer`, which the test or the host sets.
 class RecordingMessages final : public MessageService
 {
 public:
     void Beep() override;
     void ShowFatalBox(std::string_view title, std::string_view text) override;
     void ShowWarning(std::string_view title, std::string_view text) override;
+    bool AskYesNo(std::string_view title, std::string_view text) override;
     void ShowStatus(std::string_view text) override;
     [[noreturn]] void Halt(int exitCode) override;
 
     // The status texts shown so far, oldest first.
     std::vector<std::string> StatusTexts() const;
     std::vector<MessageRecord> records;
+    // The answer to every question: true Yes (as a user who wants a runaway macro stopped).
+    bool questionAnswer = true;
 };
 
 // The break key is pressed when a test says so: after `pollsBeforePress` further polls.
