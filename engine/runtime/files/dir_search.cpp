@@ -2,6 +2,7 @@
 #include "engine/runtime/files/dir_search.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -176,6 +177,12 @@ void StoreFileSearchRec(Run& run)
     }
 }
 
+const NamedHandler kBuiltins[] = {
+    {"FIRST_FILE", &BuiltinFirstFile},        {"NEXT_FILE", &BuiltinNextFile},
+    {"LAST_FILE_NAME", &BuiltinLastFileName}, {"LAST_FILE_ATTR", &BuiltinLastFileAttr},
+    {"LAST_FILE_SIZE", &BuiltinLastFileSize}, {"LAST_FILE_TIME", &BuiltinLastFileTime},
+};
+
 } // namespace
 
 bool MatchesPattern(std::string_view name, std::string_view pattern)
@@ -307,13 +314,11 @@ void ResetSearches()
 
 void RegisterSearchBuiltins()
 {
-    RegisterBuiltin("FIRST_FILE", &BuiltinFirstFile);
-    RegisterBuiltin("NEXT_FILE", &BuiltinNextFile);
-    RegisterBuiltin("LAST_FILE_NAME", &BuiltinLastFileName);
-    RegisterBuiltin("LAST_FILE_ATTR", &BuiltinLastFileAttr);
-    RegisterBuiltin("LAST_FILE_SIZE", &BuiltinLastFileSize);
-    RegisterBuiltin("LAST_FILE_TIME", &BuiltinLastFileTime);
-    RegisterSystemVariable("FILE_SEARCH_REC", &LoadFileSearchRec, &StoreFileSearchRec);
+    BindAll(kBuiltins);
+    const bool bound =
+        RegisterSystemVariable("FILE_SEARCH_REC", &LoadFileSearchRec, &StoreFileSearchRec);
+    assert(bound);
+    (void)bound;
 }
 
 } // namespace kov::runtime::files

@@ -101,6 +101,19 @@ void BuiltinShellToDos(Run& run)
     }
 }
 
+const NamedHandler kBuiltins[] = {
+    {"COMSPEC", &BuiltinComspec},
+    {"GET_ENVIRONMENT", &BuiltinGetEnvironment},
+    {"KO_PATH", &BuiltinKoPath},
+    {"USER_PATH", &BuiltinUserPath},
+    {"SET_USER_PATH", &BuiltinSetUserPath},
+    {"VERSION", &BuiltinVersion},
+    {"EXIT_CODE", &BuiltinExitCode},
+    {"DOS_VERSION", &BuiltinDosVersion},
+    {"PSP_SEG", &BuiltinPspSeg},
+    {"SHELL_TO_DOS", &BuiltinShellToDos},
+};
+
 } // namespace
 
 void ResetProgramStart()
@@ -110,16 +123,7 @@ void ResetProgramStart()
 
 void RegisterEnvironmentBuiltins()
 {
-    RegisterBuiltin("COMSPEC", &BuiltinComspec);
-    RegisterBuiltin("GET_ENVIRONMENT", &BuiltinGetEnvironment);
-    RegisterBuiltin("KO_PATH", &BuiltinKoPath);
-    RegisterBuiltin("USER_PATH", &BuiltinUserPath);
-    RegisterBuiltin("SET_USER_PATH", &BuiltinSetUserPath);
-    RegisterBuiltin("VERSION", &BuiltinVersion);
-    RegisterBuiltin("EXIT_CODE", &BuiltinExitCode);
-    RegisterBuiltin("DOS_VERSION", &BuiltinDosVersion);
-    RegisterBuiltin("PSP_SEG", &BuiltinPspSeg);
-    RegisterBuiltin("SHELL_TO_DOS", &BuiltinShellToDos);
+    BindAll(kBuiltins);
 }
 
 } // namespace kov::runtime::files

@@ -3,6 +3,7 @@
 #include "engine/runtime/files/file_builtins.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string>
 
 #include "common/buffered_file.h"
@@ -126,19 +127,28 @@ void BuiltinDirPath(Run& run)
     run.rt.stack.PushString(CurrentDirectory());
 }
 
+const NamedHandler kBuiltins[] = {
+    {"FILE_EXISTS", &BuiltinFileExists},    {"FILE_ATTR", &BuiltinFileAttr},
+    {"SET_FILE_ATTR", &BuiltinSetFileAttr}, {"DEL_FILE", &BuiltinDelFile},
+    {"CHANGE_DIR", &BuiltinChangeDir},      {"MKDIR", &BuiltinMkdir},
+    {"RENAME_FILE", &BuiltinRenameFile},    {"DISK_FREE", &BuiltinDiskFree},
+    {"DIR_PATH", &BuiltinDirPath},
+};
+
 } // namespace
+
+void BindAll(std::span<const NamedHandler> handlers)
+{
+    for (const NamedHandler& h : handlers) {
+        const bool bound = RegisterBuiltin(h.name, h.handler);
+        assert(bound);
+        (void)bound;
+    }
+}
 
 void RegisterFileBuiltins()
 {
-    RegisterBuiltin("FILE_EXISTS", &BuiltinFileExists);
-    RegisterBuiltin("FILE_ATTR", &BuiltinFileAttr);
-    RegisterBuiltin("SET_FILE_ATTR", &BuiltinSetFileAttr);
-    RegisterBuiltin("DEL_FILE", &BuiltinDelFile);
-    RegisterBuiltin("CHANGE_DIR", &BuiltinChangeDir);
-    RegisterBuiltin("MKDIR", &BuiltinMkdir);
-    RegisterBuiltin("RENAME_FILE", &BuiltinRenameFile);
-    RegisterBuiltin("DISK_FREE", &BuiltinDiskFree);
-    RegisterBuiltin("DIR_PATH", &BuiltinDirPath);
+    BindAll(kBuiltins);
     RegisterRawFileBuiltins();
     RegisterSearchBuiltins();
     RegisterEnvironmentBuiltins();

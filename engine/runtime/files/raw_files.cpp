@@ -195,6 +195,13 @@ void BuiltinMoveFilePtr(Run& run)
     PushInt(run, DosSeek(static_cast<DosHandle>(handle), method, offset));
 }
 
+const NamedHandler kBuiltins[] = {
+    {"S_OPEN_FILE", &BuiltinOpenFile},        {"S_CREATE_FILE", &BuiltinCreateFile},
+    {"S_CLOSE_FILE", &BuiltinCloseFile},      {"S_READ_BYTES", &BuiltinReadBytes},
+    {"S_WRITE_BYTES", &BuiltinWriteBytes},    {"S_GET_FILE_PTR", &BuiltinGetFilePtr},
+    {"S_MOVE_FILE_PTR", &BuiltinMoveFilePtr},
+};
+
 } // namespace
 
 void CloseMacroFiles()
@@ -212,13 +219,7 @@ std::size_t OpenMacroFileCount()
 
 void RegisterRawFileBuiltins()
 {
-    RegisterBuiltin("S_OPEN_FILE", &BuiltinOpenFile);
-    RegisterBuiltin("S_CREATE_FILE", &BuiltinCreateFile);
-    RegisterBuiltin("S_CLOSE_FILE", &BuiltinCloseFile);
-    RegisterBuiltin("S_READ_BYTES", &BuiltinReadBytes);
-    RegisterBuiltin("S_WRITE_BYTES", &BuiltinWriteBytes);
-    RegisterBuiltin("S_GET_FILE_PTR", &BuiltinGetFilePtr);
-    RegisterBuiltin("S_MOVE_FILE_PTR", &BuiltinMoveFilePtr);
+    BindAll(kBuiltins);
 }
 
 } // namespace kov::runtime::files
