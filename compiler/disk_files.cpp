@@ -9,41 +9,25 @@ namespace {
 
 constexpr std::uint16_t kReadBlock = 4096;
 
-// A source file read through a buffered file block.
-class DiskLineSource : public LineSource
+// A file open for reading, read in whole blocks straight into the caller's buffer.
+class DiskByteStream : public ByteStream
 {
 public:
-    ~DiskLineSource() override
-    {
-        if (open_) {
-            BfClose(block_);
-        }
-    }
+    explicit DiskByteStream(DosHandle handle) : handle_(handle) {}
+    ~DiskByteStream() override { DosClose(handle_); }
+    DiskByteStream(const DiskByteStream&) = delete;
+    DiskByteStream& operator=(const DiskByteStream&) = delete;
 
-    bool Open(const std::string& name)
+    bool Read(char* buffer, std::size_t capacity, std::size_t& got) override
     {
-        open_ = BfOpen(name, kModeRead | kModeDenyWrite, block_, decltype(block_)::kSize) == 0;
-        UseLineFeedLines(block_);
-        return open_;
-    }
-
-    bool ReadLine(std::string& line) override
-    {
-        int length = 0;
-        if (!open_ || BfReadLine(block_, buffer_, static_cast<int>(kMaxLineLength), length) != 0) {
-            return false;
-        }
-        while (length > 0 && buffer_[length - 1] == '\r') {
-            --length;
-        }
-        line.assign(buffer_, static_cast<std::size_t>(length));
-        return true;
+        std::uint32_t n = 0;
+        const int rc = DosRead(handle_, buffer, static_cast<std::uint32_t>(capacity), n);
+        got = n;
+        return rc == 0;
     }
 
 private:
-    BufferedFileBlock<kReadBlock> block_{};
-    char buffer_[kMaxLineLength + 1] = {};
-    bool open_ = false;
+    DosHandle handle_;
 };
 
 } // namespace
@@ -56,11 +40,11 @@ void UseLineFeedLines(BufferedFile& file)
 
 std::unique_ptr<LineSource> DiskSources::Open(const std::string& name)
 {
-    auto source = std::make_unique<DiskLineSource>();
-    if (!source->Open(name)) {
+    DosHandle handle = kNoHandle;
+    if (DosOpen(name, kModeRead | kModeDenyWrite, handle) != 0) {
         return nullptr;
     }
-    return source;
+    return std::make_unique<BlockLineSource>(std::make_unique<DiskByteStream>(handle));
 }
 
 int ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& bytes)

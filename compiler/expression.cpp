@@ -5,14 +5,11 @@
 
 namespace kov::compiler {
 
+using namespace std::string_view_literals;
+
 using vocabulary::ArgKind;
 using vocabulary::Operation;
 using vocabulary::WordKind;
-
-bool IsTerminator(const std::string& token, std::string_view terminators)
-{
-    return token.size() == 1 && terminators.find(token[0]) != std::string_view::npos;
-}
 
 std::uint8_t RuntimeType(ValueType type)
 {
@@ -228,7 +225,7 @@ ValueType ExpressionCompiler::TermBody(std::string_view terminators)
         return ValueType::None;
     }
     const std::string text = tok.text;
-    if (text == "-") {
+    if (text == "-"sv) {
         const std::size_t start = ctx_.code.Size();
         ValueType type = Term(terminators);
         if (ctx_.Failed()) {
@@ -252,12 +249,12 @@ ValueType ExpressionCompiler::TermBody(std::string_view terminators)
         }
         return type;
     }
-    if (text == "(") {
+    if (text == "("sv) {
         ValueType type = Expression(")");
         constantTerm_ = false;
         return type;
     }
-    if (text == "!") {
+    if (text == "!"sv) {
         ValueType type = Term(terminators);
         if (ctx_.Failed()) {
             return ValueType::None;
@@ -288,7 +285,7 @@ ValueType ExpressionCompiler::TermBody(std::string_view terminators)
         return ReservedTerm(*word, terminators);
     }
     ValueType type = ValueType::None;
-    Found found = VariableReference(terminators, true, type);
+    Found found = VariableReference(terminators, true, type, false);
     if (found == Found::Yes) {
         return type;
     }
@@ -443,10 +440,13 @@ ValueType ExpressionCompiler::ReservedTerm(const vocabulary::ReservedWord& word,
     }
 }
 
-ExpressionCompiler::Found ExpressionCompiler::Resolve(VarAccess& access)
+ExpressionCompiler::Found ExpressionCompiler::Resolve(VarAccess& access, bool nameMayBeReserved)
 {
-    const std::string name = ctx_.reader.Current().text;
-    if (const vocabulary::ReservedWord* word = vocabulary::FindReservedWord(name)) {
+    // Only read before the next token replaces it.
+    const std::string& name = ctx_.reader.Current().text;
+    const vocabulary::ReservedWord* word =
+        nameMayBeReserved ? vocabulary::FindReservedWord(name) : nullptr;
+    if (word != nullptr) {
         if (word->kind == WordKind::SystemVariable) {
             access.kind = VarAccess::Kind::SystemVariable;
             access.systemVariable = &vocabulary::SystemVariables()[word->value];
@@ -469,7 +469,7 @@ ExpressionCompiler::Found ExpressionCompiler::Resolve(VarAccess& access)
         access.kind = local->isRef ? VarAccess::Kind::RefParam : VarAccess::Kind::Local;
         if (local->type == ValueType::Struct) {
             const Token& dot = ctx_.reader.Next();
-            if (dot.text != ".") {
+            if (dot.text != "."sv) {
                 ctx_.reader.PushBack();
                 return ctx_.Failed() ? Found::Failed : Found::Yes;
             }
@@ -484,7 +484,7 @@ ExpressionCompiler::Found ExpressionCompiler::Resolve(VarAccess& access)
             access.field = field;
             access.type = field->valueType;
             const Token& bracket = ctx_.reader.Next();
-            if (bracket.text != "[") {
+            if (bracket.text != "["sv) {
                 ctx_.reader.PushBack();
                 return ctx_.Failed() ? Found::Failed : Found::Yes;
             }
@@ -615,10 +615,11 @@ void ExpressionCompiler::Increment(const VarAccess& access, bool up)
 // variable-reference -> ["++" | "--"] name [ "." field [ "[" expression "]" ] ]
 //                       [ assignment-operator expression | "++" | "--" ]
 ExpressionCompiler::Found ExpressionCompiler::VariableReference(std::string_view terminators,
-                                                                bool valueWanted, ValueType& type)
+                                                                bool valueWanted, ValueType& type,
+                                                                bool nameMayBeReserved)
 {
     std::string prefix;
-    if (ctx_.reader.Current().text == "++" || ctx_.reader.Current().text == "--") {
+    if (ctx_.reader.Current().text == "++"sv || ctx_.reader.Current().text == "--"sv) {
         prefix = ctx_.reader.Current().text;
         ctx_.reader.Next();
         if (ctx_.Failed()) {
@@ -626,7 +627,8 @@ ExpressionCompiler::Found ExpressionCompiler::VariableReference(std::string_view
         }
     }
     VarAccess access;
-    Found found = Resolve(access);
+    // After a prefix the name is a new token, which may be reserved.
+    Found found = Resolve(access, nameMayBeReserved || !prefix.empty());
     if (found != Found::Yes) {
         if (found == Found::No && !prefix.empty()) {
             ctx_.Fail(kErrVariableExpected);
@@ -640,7 +642,7 @@ ExpressionCompiler::Found ExpressionCompiler::VariableReference(std::string_view
             ctx_.Fail(kErrSemicolon);
             return Found::Failed;
         }
-        Increment(access, prefix == "++");
+        Increment(access, prefix == "++"sv);
         if (valueWanted) {
             Load(access);
         }
@@ -654,14 +656,14 @@ ExpressionCompiler::Found ExpressionCompiler::VariableReference(std::string_view
         return Found::Failed;
     }
     const std::string op = tok.text;
-    if (op == "=" || FindCompound(op, access.type) != nullptr) {
+    if (op == "="sv || FindCompound(op, access.type) != nullptr) {
         return Assign(access, op, terminators, valueWanted) ? Found::Yes : Found::Failed;
     }
-    if (access.type == ValueType::Int && (op == "++" || op == "--")) {
+    if (access.type == ValueType::Int && (op == "++"sv || op == "--"sv)) {
         if (valueWanted) {
             Load(access);
         }
-        Increment(access, op == "++");
+        Increment(access, op == "++"sv);
         return Found::Yes;
     }
     ctx_.reader.PushBack();
@@ -674,7 +676,7 @@ ExpressionCompiler::Found ExpressionCompiler::VariableReference(std::string_view
 bool ExpressionCompiler::Assign(const VarAccess& access, const std::string& op,
                                 std::string_view terminators, bool valueWanted)
 {
-    const CompoundOp* compound = op == "=" ? nullptr : FindCompound(op, access.type);
+    const CompoundOp* compound = op == "="sv ? nullptr : FindCompound(op, access.type);
     if (compound != nullptr) {
         Load(access);
     }
@@ -706,7 +708,7 @@ bool ExpressionCompiler::BuiltinCall(const vocabulary::Signature& args,
     auto& reader = ctx_.reader;
     if (args.count == 0) {
         const Token& tok = reader.Next();
-        if (tok.text == "(") {
+        if (tok.text == "("sv) {
             if (!Expect(")", kErrCloseParen)) {
                 return false;
             }
@@ -792,7 +794,7 @@ ExpressionCompiler::Found ExpressionCompiler::MacroCall(ValueType& result)
     if (ctx_.Failed()) {
         return fail();
     }
-    if (open.text != "(") {
+    if (open.text != "("sv) {
         if (!proto.params.empty() && !proto.params[0].isVarArgs) {
             ctx_.Fail(kErrOpenParen);
             return fail();
@@ -802,7 +804,7 @@ ExpressionCompiler::Found ExpressionCompiler::MacroCall(ValueType& result)
             ctx_.code.PushInt(255);
         }
     } else {
-        bool ended = reader.Next().text == ")";
+        bool ended = reader.Next().text == ")"sv;
         if (!ended) {
             reader.PushBack();
         }
@@ -818,7 +820,7 @@ ExpressionCompiler::Found ExpressionCompiler::MacroCall(ValueType& result)
             }
             if (p.isVarArgs) {
                 const Token& tok = reader.Next();
-                if (tok.text == "OPTIONAL_PARAMS") {
+                if (tok.text == "OPTIONAL_PARAMS"sv) {
                     ctx_.code.Op(Operation::PassOptionalParams);
                     if (!Expect(")", kErrCloseParen)) {
                         return fail();
@@ -836,7 +838,7 @@ ExpressionCompiler::Found ExpressionCompiler::MacroCall(ValueType& result)
                             return fail();
                         }
                         ctx_.code.PushInt(static_cast<std::int32_t>(t));
-                    } while (reader.Current().text == ",");
+                    } while (reader.Current().text == ","sv);
                 }
                 ended = true;
                 break;
@@ -866,7 +868,7 @@ ExpressionCompiler::Found ExpressionCompiler::MacroCall(ValueType& result)
             } else if (!ExpressionOf(p.type, ",)")) {
                 return fail();
             }
-            ended = reader.Current().text == ")";
+            ended = reader.Current().text == ")"sv;
         }
         if (ctx_.Failed()) {
             return fail();
@@ -910,7 +912,7 @@ ExpressionCompiler::Found ExpressionCompiler::ImportCall(const Prototype& proto,
     auto& reader = ctx_.reader;
     const std::string name = reader.Current().text;
     const Token& open = reader.Next();
-    if (open.text != "(") {
+    if (open.text != "("sv) {
         if (!proto.params.empty()) {
             ctx_.Fail(kErrOpenParen);
             return Found::Failed;

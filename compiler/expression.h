@@ -53,8 +53,11 @@ public:
     bool ExpressionOf(ValueType type, std::string_view terminators);
 
     // Compiles the variable reference that starts with the current token (a name, or "++" or
-    // "--" before it): assignments and increments, and a load when valueWanted.
-    Found VariableReference(std::string_view terminators, bool valueWanted, ValueType& type);
+    // "--" before it): assignments and increments, and a load when valueWanted. The caller
+    // clears nameMayBeReserved when it has already found that the current token is no
+    // reserved word.
+    Found VariableReference(std::string_view terminators, bool valueWanted, ValueType& type,
+                            bool nameMayBeReserved = true);
 
     // Compiles the call of a built-in function or procedure whose name is the current token.
     bool BuiltinCall(const vocabulary::Signature& args, vocabulary::BuiltinNumber number);
@@ -81,8 +84,9 @@ public:
     bool FailExpected(std::string_view expected);
 
     // Resolves the variable named by the current token without emitting anything but an
-    // index expression's code; No when the name is not a variable.
-    Found Resolve(VarAccess& access);
+    // index expression's code; No when the name is not a variable. nameMayBeReserved as for
+    // VariableReference.
+    Found Resolve(VarAccess& access, bool nameMayBeReserved = true);
     void Load(const VarAccess& access);
     void Store(const VarAccess& access);
     // Pushes a reference to a local variable or structure field (246 8 ...).
@@ -115,6 +119,10 @@ private:
 // their descriptor class, 1).
 std::uint8_t RuntimeType(ValueType type);
 
-bool IsTerminator(const std::string& token, std::string_view terminators);
+// True when the token is one character of the terminator set.
+inline bool IsTerminator(const std::string& token, std::string_view terminators)
+{
+    return token.size() == 1 && terminators.find(token[0]) != std::string_view::npos;
+}
 
 } // namespace kov::compiler

@@ -6,6 +6,8 @@
 
 namespace kov::compiler {
 
+using namespace std::string_view_literals;
+
 using vocabulary::Operation;
 
 namespace {
@@ -18,13 +20,13 @@ constexpr std::size_t kMaxGlobalRuntimeName = 20;
 
 bool TypeWord(const std::string& word, ValueType& type)
 {
-    if (word == "INT") {
+    if (word == "INT"sv) {
         type = ValueType::Int;
-    } else if (word == "STR") {
+    } else if (word == "STR"sv) {
         type = ValueType::Str;
-    } else if (word == "REAL") {
+    } else if (word == "REAL"sv) {
         type = ValueType::Real;
-    } else if (word == "STRUCT") {
+    } else if (word == "STRUCT"sv) {
         type = ValueType::Struct;
     } else {
         return false;
@@ -97,27 +99,27 @@ bool FileCompiler::CompileFile()
             continue;
         }
         bool ok = true;
-        if (text == "MACRO_FILE") {
+        if (text == "MACRO_FILE"sv) {
             ok = MacroFileName();
-        } else if (text == "MACRO" || text == "VOID") {
+        } else if (text == "MACRO"sv || text == "VOID"sv) {
             ok = MacroDefinition(ValueType::None);
-        } else if (text == "INT") {
+        } else if (text == "INT"sv) {
             ok = MacroDefinition(ValueType::Int);
-        } else if (text == "STR") {
+        } else if (text == "STR"sv) {
             ok = MacroDefinition(ValueType::Str);
-        } else if (text == "REAL") {
+        } else if (text == "REAL"sv) {
             ok = MacroDefinition(ValueType::Real);
-        } else if (text == "#INCLUDE") {
+        } else if (text == "#INCLUDE"sv) {
             ok = reader.Include();
-        } else if (text == "IMPORT") {
+        } else if (text == "IMPORT"sv) {
             ok = Import();
-        } else if (text == "PROTOTYPE") {
+        } else if (text == "PROTOTYPE"sv) {
             ok = PrototypeBlock();
-        } else if (text == "GLOBAL") {
+        } else if (text == "GLOBAL"sv) {
             ok = GlobalBlock();
-        } else if (text == "STRUCT" || text == "STRUCTURE") {
+        } else if (text == "STRUCT"sv || text == "STRUCTURE"sv) {
             ok = Structure();
-        } else if (text == ";" || text == "\f") {
+        } else if (text == ";"sv || text == "\f"sv) {
             ok = true;
         } else {
             ok = ctx_.Fail(kErrMacroExpected);
@@ -166,7 +168,7 @@ bool FileCompiler::ParamList(std::vector<Param>& params, bool declare,
                              std::vector<std::size_t>* declared)
 {
     auto& reader = ctx_.reader;
-    if (reader.Next().text == ")") {
+    if (reader.Next().text == ")"sv) {
         return true;
     }
     reader.PushBack();
@@ -176,7 +178,7 @@ bool FileCompiler::ParamList(std::vector<Param>& params, bool declare,
             return false;
         }
         Param param;
-        if (tok.text == "...") {
+        if (tok.text == "..."sv) {
             param.isVarArgs = true;
             if (declare) {
                 ctx_.code.Op(Operation::VarArgs);
@@ -196,7 +198,7 @@ bool FileCompiler::ParamList(std::vector<Param>& params, bool declare,
                 param.isRef = true; // structures are always passed by reference
             }
             const Token* name = &reader.Next();
-            if (name->text == "&") {
+            if (name->text == "&"sv) {
                 param.isRef = true;
                 name = &reader.Next();
             }
@@ -221,10 +223,10 @@ bool FileCompiler::ParamList(std::vector<Param>& params, bool declare,
         if (ctx_.Failed()) {
             return false;
         }
-        if (sep.text == ")") {
+        if (sep.text == ")"sv) {
             return true;
         }
-        if (sep.text != ",") {
+        if (sep.text != ","sv) {
             return ctx_.Fail(kErrCloseParen);
         }
     }
@@ -278,31 +280,31 @@ bool FileCompiler::MacroDefinition(ValueType result)
             return false;
         }
         const std::string word = tok.text;
-        if (word == "{") {
+        if (word == "{"sv) {
             break;
         }
-        if (word == "(") {
+        if (word == "("sv) {
             if (!ParamList(proto.params, true, &declared)) {
                 return false;
             }
             hasList = true;
             ctx_.macro.flags |= kFlagParams;
-        } else if (word == "TO") {
+        } else if (word == "TO"sv) {
             std::string key;
             if (!reader.ReadKeyName(key) ||
                 (ctx_.macro.key = vocabulary::TranslateKeyName(key)) == 0) {
                 return ctx_.Fail(kErrKeycodeExpected);
             }
-        } else if (word == "FROM") {
+        } else if (word == "FROM"sv) {
             const std::string mode = reader.Next().text;
             long value = -1;
-            if (mode == "EDIT") {
+            if (mode == "EDIT"sv) {
                 value = 0;
-            } else if (mode == "DOS_SHELL") {
+            } else if (mode == "DOS_SHELL"sv) {
                 value = 1;
-            } else if (mode == "TERM") {
+            } else if (mode == "TERM"sv) {
                 value = 3;
-            } else if (mode == "ALL") {
+            } else if (mode == "ALL"sv) {
                 value = 255;
             } else if (!ParseCount(mode, value) || value > 255) {
                 value = -1;
@@ -311,17 +313,17 @@ bool FileCompiler::MacroDefinition(ValueType result)
                 return ctx_.Fail(kErrModeExpected);
             }
             ctx_.macro.mode = static_cast<std::uint8_t>(value);
-        } else if (word == "TRANS") {
+        } else if (word == "TRANS"sv) {
             ctx_.macro.flags |= kFlagTrans;
-        } else if (word == "NOSWAP") {
+        } else if (word == "NOSWAP"sv) {
             ctx_.macro.flags |= kFlagNoSwap;
-        } else if (word == "TRANS2") {
+        } else if (word == "TRANS2"sv) {
             ctx_.macro.flags |= kFlagTrans2;
-        } else if (word == "DUMP") {
+        } else if (word == "DUMP"sv) {
             ctx_.macro.flags |= kFlagDump;
-        } else if (word == "NO_BREAK") {
+        } else if (word == "NO_BREAK"sv) {
             ctx_.macro.flags |= kFlagNoBreak;
-        } else if (word != ";") {
+        } else if (word != ";"sv) {
             return expr_.FailExpected("{");
         }
     }
@@ -405,17 +407,17 @@ bool FileCompiler::PrototypeBlock()
 {
     auto& reader = ctx_.reader;
     const std::string file = reader.Next().text.substr(0, kMaxPrototypeFile);
-    if (reader.Next().text != "{") {
+    if (reader.Next().text != "{"sv) {
         return ctx_.Failed() ? false : expr_.FailExpected("{");
     }
     while (!ctx_.Failed()) {
         const std::string word = reader.Next().text;
-        if (word == "}") {
+        if (word == "}"sv) {
             return true;
         }
         Prototype proto;
         proto.fileName = file;
-        if (word != "VOID" && !TypeWord(word, proto.result)) {
+        if (word != "VOID"sv && !TypeWord(word, proto.result)) {
             return ctx_.Fail(kErrSyntax, SyntaxText(word));
         }
         const std::string name = reader.Next().text;
@@ -432,18 +434,18 @@ bool FileCompiler::PrototypeBlock()
 bool FileCompiler::GlobalBlock()
 {
     auto& reader = ctx_.reader;
-    if (reader.Next().text != "{") {
+    if (reader.Next().text != "{"sv) {
         return ctx_.Failed() ? false : expr_.FailExpected("{");
     }
     while (!ctx_.Failed()) {
         const std::string word = reader.Next().text;
-        if (word == "}") {
+        if (word == "}"sv) {
             return true;
         }
         ValueType type = ValueType::None;
-        if (word == "INT") {
+        if (word == "INT"sv) {
             type = ValueType::Int;
-        } else if (word == "STR") {
+        } else if (word == "STR"sv) {
             type = ValueType::Str;
         } else {
             return ctx_.Fail(kErrSyntax, SyntaxText(word));
@@ -471,10 +473,10 @@ bool FileCompiler::GlobalBlock()
             }
             ctx_.file.globals[name] = global;
             ctx_.file.globalOrder.push_back(name);
-            if (next->text == ";") {
+            if (next->text == ";"sv) {
                 break;
             }
-            if (next->text != ",") {
+            if (next->text != ","sv) {
                 return ctx_.Failed() ? false : ctx_.Fail(kErrSemicolon);
             }
         }
@@ -500,13 +502,13 @@ bool FileCompiler::Structure()
     }
     StructDef def;
     def.name = name;
-    if (reader.Next().text != "{") {
+    if (reader.Next().text != "{"sv) {
         return ctx_.Failed() ? false : expr_.FailExpected("{");
     }
     std::uint32_t size = 0;
     while (!ctx_.Failed()) {
         const std::string word = reader.Next().text;
-        if (word == "}") {
+        if (word == "}"sv) {
             def.size = static_cast<std::uint16_t>(size);
             ctx_.file.structs.emplace(name, std::move(def));
             return true;
@@ -538,7 +540,7 @@ bool FileCompiler::Structure()
             f.offset = static_cast<std::uint16_t>(size);
             f.count = type->kind == 6 ? 255 : 1;
             const Token* next = &reader.Next();
-            if (next->text == "[") {
+            if (next->text == "["sv) {
                 long count = 0;
                 const std::string countText = reader.Next().text;
                 if (!ParseCount(countText, count) || count == 0) {
@@ -561,10 +563,10 @@ bool FileCompiler::Structure()
                 return ctx_.Fail(kErrSyntax, SyntaxText(field));
             }
             def.fields.push_back(f);
-            if (next->text == ";") {
+            if (next->text == ";"sv) {
                 break;
             }
-            if (next->text != ",") {
+            if (next->text != ","sv) {
                 return ctx_.Failed() ? false : ctx_.Fail(kErrSemicolon);
             }
         }
@@ -575,22 +577,22 @@ bool FileCompiler::Structure()
 std::uint8_t FileCompiler::ImportType(const std::string& word, bool& ok)
 {
     ok = true;
-    if (word == "POINTER") {
+    if (word == "POINTER"sv) {
         return kImportPointer;
     }
-    if (word == "ASCIIZ") {
+    if (word == "ASCIIZ"sv) {
         return kImportAsciiz;
     }
-    if (word == "BYTE") {
+    if (word == "BYTE"sv) {
         return kImportByte;
     }
-    if (word == "WORD" || word == "INT") {
+    if (word == "WORD"sv || word == "INT"sv) {
         return kImportWord;
     }
-    if (word == "DWORD") {
+    if (word == "DWORD"sv) {
         return kImportDword;
     }
-    if (word == "VOID") {
+    if (word == "VOID"sv) {
         return kImportVoid;
     }
     ok = false;
@@ -605,7 +607,7 @@ bool FileCompiler::Import()
     Prototype proto;
     proto.isImport = true;
     std::string word = reader.Next().text;
-    const bool starBefore = word == "*";
+    const bool starBefore = word == "*"sv;
     if (starBefore) {
         word = reader.Next().text;
     }
@@ -615,7 +617,7 @@ bool FileCompiler::Import()
         return ctx_.Failed() ? false : ctx_.Fail(kErrSyntax, SyntaxText(word));
     }
     std::string name = reader.Next().text;
-    if (name == "*") {
+    if (name == "*"sv) {
         if (!starBefore && kind != kImportVoid) {
             ++kind;
         }
@@ -630,11 +632,11 @@ bool FileCompiler::Import()
     if (!expr_.Expect("(", kErrOpenParen)) {
         return false;
     }
-    if (reader.Next().text != ")") {
+    if (reader.Next().text != ")"sv) {
         reader.PushBack();
         for (;;) {
             std::string type = reader.Next().text;
-            const bool pointer = type == "*" || type == "&";
+            const bool pointer = type == "*"sv || type == "&"sv;
             if (pointer) {
                 type = reader.Next().text;
             }
@@ -644,7 +646,7 @@ bool FileCompiler::Import()
             }
             // The pointer mark may also stand between the type word and the name.
             const std::string& name = reader.Next().text;
-            const bool pointerAfter = !pointer && (name == "*" || name == "&");
+            const bool pointerAfter = !pointer && (name == "*"sv || name == "&"sv);
             if (pointerAfter) {
                 reader.Next(); // the parameter's name
             }
@@ -658,10 +660,10 @@ bool FileCompiler::Import()
             if (ctx_.Failed()) {
                 return false;
             }
-            if (sep == ")") {
+            if (sep == ")"sv) {
                 break;
             }
-            if (sep != ",") {
+            if (sep != ","sv) {
                 return ctx_.Fail(kErrCloseParen);
             }
         }
@@ -670,7 +672,7 @@ bool FileCompiler::Import()
     if (ctx_.Failed()) {
         return false;
     }
-    if (library.empty() || library == ";") {
+    if (library.empty() || library == ";"sv) {
         return ctx_.Fail(kErrSyntax, SyntaxText(library));
     }
     proto.library = library;
@@ -693,7 +695,7 @@ bool FileCompiler::Import()
             return ctx_.Fail(kErrSyntax, SyntaxText(tail.text));
         }
         proto.ordinal = static_cast<std::uint16_t>(ordinal);
-    } else if (tail.text == ";") {
+    } else if (tail.text == ";"sv) {
         proto.exportName = name;
         ctx_.file.prototypes[name] = proto;
         return true;

@@ -8,6 +8,8 @@
 #include <string_view>
 
 namespace kov::compiler {
+
+using namespace std::string_view_literals;
 namespace {
 
 constexpr std::size_t kMaxDefineName = 20;
@@ -224,10 +226,32 @@ void Reader::ReadString(Token& token, char quote)
     // A double-quoted token stays below 255 characters, a single-quoted one below 254.
     const std::size_t limit = quote == '"' ? 255 : 254;
     std::string& text = token.text;
+    // The bytes that stand for themselves, ended by the quote, the escape character of this
+    // quote kind and NUL (which ends the text like the end of the file).
+    const char escape = quote == '"' ? '\\' : '|';
     for (;;) {
         if (text.size() >= limit) {
             Fail(kErrStringTooLong);
             return;
+        }
+        // Fast path: copy a run of plain characters straight from the line buffer.
+        if (!pendingLineEnd_ && !eof_ && pos_ < line_.size()) {
+            const std::size_t room = limit - text.size();
+            const std::size_t end = std::min(line_.size(), pos_ + room);
+            std::size_t i = pos_;
+            while (i < end) {
+                const char ch = line_[i];
+                if (ch == quote || ch == escape || ch == '\0') {
+                    break;
+                }
+                ++i;
+            }
+            if (i > pos_) {
+                text.append(line_, pos_, i - pos_);
+                pos_ = i;
+                lastWasLineEnd_ = false;
+                continue;
+            }
         }
         char c = NextChar();
         if (c == '\0') {
@@ -317,6 +341,83 @@ void Reader::ReadString(Token& token, char quote)
     }
 }
 
+// Takes a token that starts and ends inside the current line straight from the line buffer,
+// leaving the reader as the character-by-character path would; false (nothing consumed) when
+// the token reaches the end of the line or needs that path (strings, NUL).
+bool Reader::TokenInLine(Token& token)
+{
+    const std::size_t size = line_.size();
+    const std::size_t start = pos_;
+    const char* const text = line_.data();
+    const char c = text[start];
+    const unsigned char cls = ClassOf(c);
+    std::size_t end = start + 1;
+    bool upper = false;
+    if ((cls & kSingle) != 0) {
+        // a token by itself: no look-ahead
+        token.text.assign(1, c);
+        TakenInLine(token, start, end, start);
+        return true;
+    }
+    if (c == '"' || c == '\'' || c == '\0') {
+        return false;
+    }
+    std::size_t take = 0; // characters of the token; the line may hold more (dropped)
+    if (c == '.') {
+        while (end < size && text[end] == '.') {
+            ++end;
+        }
+        take = end - start;
+    } else if (c == '/' || c == '*') {
+        if (end >= size) {
+            return false;
+        }
+        const char next = text[end];
+        if ((c == '/' && (next == '*' || next == '=' || next == '/')) ||
+            (c == '*' && (next == '=' || next == '/'))) {
+            ++end;
+        }
+        take = end - start;
+    } else if ((cls & kOperatorChar) != 0) {
+        while (end < size && IsOperatorChar(text[end])) {
+            ++end;
+        }
+        take = end - start;
+    } else {
+        const unsigned char ends = IsDigit(c) ? kEndsNumber : kEndsIdentifier;
+        while (end < size && (ClassOf(text[end]) & ends) == 0) {
+            ++end;
+        }
+        take = std::min(end - start, std::size_t{255});
+        upper = true;
+    }
+    if (end >= size) {
+        return false; // the character after the token is on the next line
+    }
+    token.text.assign(text + start, take);
+    if (upper) {
+        for (char& ch : token.text) {
+            ch = Upper(ch);
+        }
+    }
+    TakenInLine(token, start, end, end);
+    return true;
+}
+
+// Moves past a token taken from the line at [start, end): its position, and the last character
+// looked at (lastSeen) as NextChar would have recorded it.
+void Reader::TakenInLine(Token& token, std::size_t start, std::size_t end, std::size_t lastSeen)
+{
+    pos_ = end;
+    lastWasLineEnd_ = false;
+    charLine_ = lineNumber_;
+    charColumn_ = static_cast<int>(lastSeen) + 1;
+    charFile_ = fileId_;
+    token.line = lineNumber_;
+    token.column = start > 0 ? static_cast<int>(start) : 1;
+    token.file = fileId_;
+}
+
 // Reads one token from the character stream.
 void Reader::RawToken(Token& token)
 {
@@ -324,6 +425,9 @@ void Reader::RawToken(Token& token)
     if (!pendingLineEnd_) {
         while (pos_ < line_.size() && IsBlank(line_[pos_])) {
             ++pos_;
+        }
+        if (pos_ < line_.size() && TokenInLine(token)) {
+            return;
         }
     }
     char c = NextChar();
@@ -353,6 +457,18 @@ void Reader::RawToken(Token& token)
             UnreadChar();
         }
     } else if (IsOperatorChar(c)) {
+        // Fast path: the rest of the run from the line buffer; the slow loop below only sees
+        // the end of the line.
+        if (!pendingLineEnd_ && !lastWasLineEnd_) {
+            const std::size_t start = pos_;
+            while (pos_ < line_.size() && IsOperatorChar(line_[pos_])) {
+                ++pos_;
+            }
+            token.text.append(line_, start, pos_ - start);
+            if (pos_ < line_.size()) {
+                return;
+            }
+        }
         for (c = NextChar(); IsOperatorChar(c); c = NextChar()) {
             token.text += c;
         }
@@ -427,9 +543,9 @@ void Reader::TokenWithoutComments(Token& token)
                 Fail(kErrCommentNotClosed);
                 return;
             }
-            if (token.text == "/*") {
+            if (token.text == "/*"sv) {
                 ++depth;
-            } else if (token.text == "*/") {
+            } else if (token.text == "*/"sv) {
                 --depth;
             }
         }
@@ -442,7 +558,23 @@ const Token& Reader::Next()
         pushedBack_ = false;
         return current_;
     }
-    Token token;
+    // Fast path: a plain token inside the line goes straight into current_. Comments,
+    // directives and names that may be defined take the full path below.
+    if (!pendingLineEnd_ && !errors_.Failed()) {
+        SkipBlanksInLine();
+        if (pos_ < line_.size()) {
+            const char c = line_[pos_];
+            const char u = Upper(c);
+            if (c != '/' && c != '#' &&
+                !(defineStarts_[static_cast<unsigned char>(u)] && MayBeDefined(u)) &&
+                TokenInLine(current_)) {
+                return current_;
+            }
+        }
+    }
+    // The token is read into a kept buffer, not current_: messages raised while it is read
+    // still point at the token before it.
+    Token& token = next_;
     for (;;) {
         TokenWithoutComments(token);
         if (errors_.Failed()) {
@@ -472,7 +604,10 @@ const Token& Reader::Next()
             MayBeDefined(token.text[0]) && Substitute(token.text)) {
             continue;
         }
-        current_ = std::move(token);
+        current_.text.assign(token.text);
+        current_.line = token.line;
+        current_.column = token.column;
+        current_.file = token.file;
         return current_;
     }
 }
@@ -501,11 +636,11 @@ bool Reader::Substitute(const std::string& name)
 // Handles a directive word; false when the word is not a directive.
 bool Reader::Directive(const std::string& word)
 {
-    if (word == "#DEFINE") {
+    if (word == "#DEFINE"sv) {
         DefineDirective();
         return true;
     }
-    if (word == "#UNDEFINE" || word == "#UNDEF") {
+    if (word == "#UNDEFINE"sv || word == "#UNDEF"sv) {
         std::string name = UpperCase(ReadRawWord()).substr(0, kMaxDefineName);
         auto it = defines_.find(name);
         if (it != defines_.end()) {
@@ -514,7 +649,7 @@ bool Reader::Directive(const std::string& word)
         DiscardLine();
         return true;
     }
-    if (word == "#IFDEF" || word == "#IFNDEF") {
+    if (word == "#IFDEF"sv || word == "#IFNDEF"sv) {
         Token name;
         TokenWithoutComments(name);
         if (errors_.Failed()) {
@@ -523,21 +658,21 @@ bool Reader::Directive(const std::string& word)
         auto it = defines_.find(name.text);
         const bool defined = it != defines_.end() && it->second.defined;
         conditions_.push_back(0);
-        if (defined == (word == "#IFDEF")) {
+        if (defined == (word == "#IFDEF"sv)) {
             conditions_.back() = 1;
         } else {
             SkipBranch(true);
         }
         return true;
     }
-    if (word == "#ELSE") {
+    if (word == "#ELSE"sv) {
         if (conditions_.empty()) {
             return Fail(kErrElseWithoutIf), true;
         }
         SkipBranch(false);
         return true;
     }
-    if (word == "#ENDIF") {
+    if (word == "#ENDIF"sv) {
         if (conditions_.empty()) {
             return Fail(kErrEndifWithoutIf), true;
         }
@@ -608,18 +743,18 @@ void Reader::SkipBranch(bool stopAtElse)
             return;
         }
         const std::string& t = token.text;
-        if (t == "#IFDEF" || t == "#IFNDEF") {
+        if (t == "#IFDEF"sv || t == "#IFNDEF"sv) {
             ++nested;
-        } else if (t == "#ENDIF") {
+        } else if (t == "#ENDIF"sv) {
             if (nested == 0) {
                 conditions_.pop_back();
                 return;
             }
             --nested;
-        } else if (t == "#ELSE" && nested == 0 && stopAtElse) {
+        } else if (t == "#ELSE"sv && nested == 0 && stopAtElse) {
             conditions_.back() = 2;
             return;
-        } else if (t == "#DEFINE" || t == "#UNDEF" || t == "#UNDEFINE") {
+        } else if (t == "#DEFINE"sv || t == "#UNDEF"sv || t == "#UNDEFINE"sv) {
             DiscardLine();
         }
     }

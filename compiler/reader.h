@@ -116,6 +116,8 @@ private:
     char NextCharSlow();
     void UnreadChar();
     void SkipBlanksInLine();
+    bool TokenInLine(Token& token);
+    void TakenInLine(Token& token, std::size_t start, std::size_t end, std::size_t lastSeen);
     void RawToken(Token& token);
     void ReadString(Token& token, char quote);
     void TokenWithoutComments(Token& token);
@@ -150,6 +152,7 @@ private:
     int charColumn_ = 0;
 
     Token current_;
+    Token next_; // the token being read, kept so its text buffer is reused
     bool pushedBack_ = false;
     bool inMacro_ = false;
 

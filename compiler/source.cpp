@@ -1,6 +1,9 @@
 // Line sources over memory and the case-insensitive in-memory file set.
 #include "compiler/source.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace kov::compiler {
 
 std::string UpperCase(std::string_view text)
@@ -32,6 +35,67 @@ bool MemoryLineSource::ReadLine(std::string& line)
     }
     line.assign(text_.substr(pos_, end - pos_));
     pos_ = next;
+    return true;
+}
+
+BlockLineSource::BlockLineSource(std::unique_ptr<ByteStream> stream, std::size_t blockSize)
+    : stream_(std::move(stream)), block_(blockSize == 0 ? 1 : blockSize, '\0')
+{}
+
+// Reads the next block; false at the end of the stream or after a read error.
+bool BlockLineSource::Refill()
+{
+    pos_ = 0;
+    end_ = 0;
+    if (finished_) {
+        return false;
+    }
+    std::size_t got = 0;
+    if (!stream_->Read(block_.data(), block_.size(), got)) {
+        failed_ = true;
+    }
+    if (failed_ || got == 0) {
+        finished_ = true;
+        return false;
+    }
+    end_ = got;
+    return true;
+}
+
+bool BlockLineSource::ReadLine(std::string& line)
+{
+    line.clear();
+    for (;;) {
+        if (pos_ == end_ && !Refill()) {
+            if (failed_) {
+                return false;
+            }
+            if (!line.empty() && line.back() == '\x1A') {
+                line.pop_back();
+            }
+            if (line.empty()) {
+                return false;
+            }
+            break;
+        }
+        const std::size_t room = std::min(kMaxLineLength - line.size(), end_ - pos_);
+        const char* start = block_.data() + pos_;
+        const void* hit = std::memchr(start, '\n', room);
+        const std::size_t n =
+            hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - start) : room;
+        line.append(start, n);
+        pos_ += n;
+        if (hit != nullptr) {
+            ++pos_;
+            break;
+        }
+        if (line.size() >= kMaxLineLength) {
+            break;
+        }
+    }
+    while (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
     return true;
 }
 

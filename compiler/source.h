@@ -22,6 +22,38 @@ public:
     virtual bool ReadLine(std::string& line) = 0;
 };
 
+// A byte stream read in blocks (a file, or memory in tests).
+class ByteStream
+{
+public:
+    virtual ~ByteStream() = default;
+    // Reads up to capacity bytes into buffer; got is 0 at the end. False on a read error.
+    virtual bool Read(char* buffer, std::size_t capacity, std::size_t& got) = 0;
+};
+
+// Splits a byte stream into lines ending in LF, reading it in large blocks. A line longer than
+// kMaxLineLength comes in pieces of that length; CRs at the end of a line are removed, and at
+// the end of the stream a last line without LF loses one trailing Ctrl-Z (a Ctrl-Z alone is no
+// line). A read error ends the lines, dropping the line it interrupted.
+class BlockLineSource : public LineSource
+{
+public:
+    static constexpr std::size_t kDefaultBlock = 64 * 1024;
+    explicit BlockLineSource(std::unique_ptr<ByteStream> stream,
+                             std::size_t blockSize = kDefaultBlock);
+    bool ReadLine(std::string& line) override;
+
+private:
+    bool Refill();
+
+    std::unique_ptr<ByteStream> stream_;
+    std::string block_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    bool finished_ = false;
+    bool failed_ = false;
+};
+
 // Opens source files by name.
 class SourceOpener
 {

@@ -5,6 +5,8 @@
 
 namespace kov::compiler {
 
+using namespace std::string_view_literals;
+
 using vocabulary::Keyword;
 using vocabulary::Operation;
 using vocabulary::WordKind;
@@ -165,7 +167,7 @@ bool StatementCompiler::Declaration(ValueType type, const StructDef* structDef,
         const std::uint8_t slot = var->slot;
         if (type == ValueType::Str) {
             int size = kDefaultStrSize;
-            if (reader.Next().text == "[") {
+            if (reader.Next().text == "["sv) {
                 const Token& sizeTok = reader.Next();
                 long value = 0;
                 bool ok = !sizeTok.text.empty();
@@ -199,7 +201,7 @@ bool StatementCompiler::Declaration(ValueType type, const StructDef* structDef,
         if (ctx_.Failed()) {
             return false;
         }
-        if (next.text == "=" && type != ValueType::Struct) {
+        if (next.text == "="sv && type != ValueType::Struct) {
             expr_.BeginScope();
             const bool ok = expr_.ExpressionOf(type, initTerms);
             if (ok) {
@@ -215,7 +217,7 @@ bool StatementCompiler::Declaration(ValueType type, const StructDef* structDef,
             }
         }
         const std::string& after = reader.Current().text;
-        if (after == ",") {
+        if (after == ","sv) {
             continue;
         }
         if (IsTerminator(after, terminators)) {
@@ -383,7 +385,7 @@ bool StatementCompiler::If()
         if (ctx_.Failed()) {
             return false;
         }
-        if (tok.text != "ELSE") {
+        if (tok.text != "ELSE"sv) {
             reader.PushBack();
             break;
         }
@@ -391,7 +393,7 @@ bool StatementCompiler::If()
         code.PatchHere(pending);
         havePending = false;
         const Token& next = reader.Next();
-        if (next.text == "IF") {
+        if (next.text == "IF"sv) {
             if (!Condition()) {
                 return false;
             }
@@ -456,7 +458,7 @@ bool StatementCompiler::Do()
     if (ctx_.Failed()) {
         return false;
     }
-    if (first.text != "WHILE") {
+    if (first.text != "WHILE"sv) {
         reader.PushBack();
         loops_.push_back(&loop);
         const bool ok = Body();
@@ -468,7 +470,7 @@ bool StatementCompiler::Do()
         if (ctx_.Failed()) {
             return false;
         }
-        if (tok.text != "WHILE") {
+        if (tok.text != "WHILE"sv) {
             return expr_.FailExpected("while");
         }
     }
@@ -502,7 +504,7 @@ bool StatementCompiler::For()
     if (ctx_.Failed()) {
         return false;
     }
-    if (tok.text != ";") {
+    if (tok.text != ";"sv) {
         reader.PushBack();
         if (!expr_.ExpressionOf(ValueType::Int, ";")) {
             return false;
@@ -516,7 +518,7 @@ bool StatementCompiler::For()
     if (ctx_.Failed()) {
         return false;
     }
-    if (step.text != ")") {
+    if (step.text != ")"sv) {
         reader.PushBack();
         if (Statement(")") != Result::Ok || ctx_.Failed()) {
             return ctx_.Failed() ? false : ctx_.Fail(kErrSyntax, "Syntax Error:  '}'");
@@ -559,7 +561,7 @@ bool StatementCompiler::Switch()
         return ctx_.Fail(kErrStrOrIntExpected);
     }
     const Token& open = reader.Next();
-    if (open.text != "{") {
+    if (open.text != "{"sv) {
         return expr_.FailExpected("{");
     }
     ++ctx_.macro.blockDepth;
@@ -577,10 +579,10 @@ bool StatementCompiler::Switch()
             break;
         }
         const std::string text = tok.text;
-        if (text == "}") {
+        if (text == "}"sv) {
             break;
         }
-        if (text == "CASE") {
+        if (text == "CASE"sv) {
             if (seenDefault) {
                 ok = ctx_.Fail(kErrCaseAfterDefault);
                 break;
@@ -597,7 +599,7 @@ bool StatementCompiler::Switch()
             bool colon = false;
             if (selector == ValueType::Int) {
                 bool negative = false;
-                if (valueText == "-") {
+                if (valueText == "-"sv) {
                     negative = true;
                     valueText = reader.Next().text;
                 }
@@ -623,7 +625,7 @@ bool StatementCompiler::Switch()
                 comparison = code.ForwardJump(Operation::StrCase);
             }
             pending = true;
-            if (!colon && reader.Next().text != ":") {
+            if (!colon && reader.Next().text != ":"sv) {
                 ok = expr_.FailExpected(":");
                 break;
             }
@@ -633,12 +635,12 @@ bool StatementCompiler::Switch()
             seenCase = true;
             continue;
         }
-        if (text == "DEFAULT" || text == "DEFAULT:") {
+        if (text == "DEFAULT"sv || text == "DEFAULT:"sv) {
             if (seenDefault) {
                 ok = ctx_.Fail(kErrDefaultTwice);
                 break;
             }
-            if (text == "DEFAULT" && reader.Next().text != ":") {
+            if (text == "DEFAULT"sv && reader.Next().text != ":"sv) {
                 reader.PushBack();
             }
             if (pending) {
@@ -699,8 +701,8 @@ bool StatementCompiler::Return(std::string_view terminators)
     auto& reader = ctx_.reader;
     const ValueType result = ctx_.macro.result;
     bool hasValue = false;
-    if (reader.Next().text == "(") {
-        if (reader.Next().text != ")") {
+    if (reader.Next().text == "("sv) {
+        if (reader.Next().text != ")"sv) {
             reader.PushBack();
             if (result == ValueType::None) {
                 return ctx_.Fail(kErrTypeMismatch);
@@ -880,7 +882,7 @@ StatementCompiler::Result StatementCompiler::Reserved(const vocabulary::Reserved
         expr_.BeginScope();
         bool ok = true;
         if (proc.isCommand) {
-            if (ctx_.reader.Next().text == "(") {
+            if (ctx_.reader.Next().text == "("sv) {
                 ok = expr_.Expect(")", kErrCloseParen);
             } else {
                 ctx_.reader.PushBack();
@@ -976,28 +978,28 @@ StatementCompiler::Result StatementCompiler::Statement(std::string_view terminat
     if (ctx_.Failed()) {
         return Result::Failed;
     }
-    const std::string text = tok.text;
+    const std::string& text = tok.text; // read before the next token replaces it
     if (ctx_.code.Size() >= kMaxMacroCode) {
         ctx_.Fail(kErrMacroTooBig);
         return Result::Failed;
     }
-    if (text.empty() || text == ";" || text == "\f") {
+    if (text.empty() || text == ";"sv || text == "\f"sv) {
         return Result::Ok;
     }
-    if (text == "}") {
+    if (text == "}"sv) {
         return Result::CloseBrace;
     }
-    if (text == "{") {
+    if (text == "{"sv) {
         return Block() ? Result::Ok : Result::Failed;
     }
-    if (text == "INT" || text == "STR" || text == "REAL" || text == "CHAR") {
-        const ValueType type = text == "INT"    ? ValueType::Int
-                               : text == "STR"  ? ValueType::Str
-                               : text == "REAL" ? ValueType::Real
+    if (text == "INT"sv || text == "STR"sv || text == "REAL"sv || text == "CHAR"sv) {
+        const ValueType type = text == "INT"sv    ? ValueType::Int
+                               : text == "STR"sv  ? ValueType::Str
+                               : text == "REAL"sv ? ValueType::Real
                                                 : ValueType::Char;
         return Declaration(type, nullptr, terminators) ? Result::Ok : Result::Failed;
     }
-    if (text == "STRUCT") {
+    if (text == "STRUCT"sv) {
         const Token& name = reader.Next();
         auto it = ctx_.file.structs.find(name.text);
         if (it == ctx_.file.structs.end()) {
@@ -1013,7 +1015,7 @@ StatementCompiler::Result StatementCompiler::Statement(std::string_view terminat
     if (const vocabulary::ReservedWord* word = vocabulary::FindReservedWord(text)) {
         return Reserved(*word, terminators);
     }
-    const bool variable = text == "++" || text == "--" || ctx_.FindLocal(text) != nullptr ||
+    const bool variable = text == "++"sv || text == "--"sv || ctx_.FindLocal(text) != nullptr ||
                           ctx_.file.globals.count(text) != 0;
     if (!variable && ctx_.file.prototypes.count(text) == 0) {
         ctx_.Fail(kErrSyntax, "Syntax Error:  '" + text.substr(0, 50) + "'");
@@ -1027,7 +1029,8 @@ StatementCompiler::Result StatementCompiler::Statement(std::string_view terminat
     bool ok = false;
     if (variable) {
         ValueType type = ValueType::None;
-        ok = expr_.VariableReference(terminators, false, type) == ExpressionCompiler::Found::Yes;
+        ok = expr_.VariableReference(terminators, false, type, false) ==
+             ExpressionCompiler::Found::Yes;
         expr_.EndScope();
         ok = ok && Terminator(terminators, kErrSemicolon);
     } else {

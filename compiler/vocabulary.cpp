@@ -99,24 +99,24 @@ constexpr SpecialName kSpecialWords[] = {
     {"MEMB", WordKind::Memory, SpecialWord::Memb},
 };
 
-// FNV-1a: short upper-case words hash faster this way than with the library's default.
-struct WordHash
+// FNV-1a over the spelling: cheap for the short upper-case words of the language.
+constexpr std::uint32_t WordHash(std::string_view s)
 {
-    std::size_t operator()(std::string_view s) const noexcept
-    {
-        std::uint32_t h = 2166136261u;
-        for (char c : s) {
-            h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-        }
-        return h;
+    std::uint32_t h = 2166136261u;
+    for (char c : s) {
+        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
     }
-};
+    return h;
+}
 
-// The reserved-word lookup, filled once in the documented insertion order.
-class ReservedWords
+// The reserved words in an open-addressing table built at compile time, so a lookup costs one
+// hash and, for most words, one length and text comparison; no start-up work and no locking.
+class ReservedTable
 {
 public:
-    ReservedWords()
+    static constexpr std::size_t kSlots = 2048; // a power of two, over twice the word count
+
+    constexpr ReservedTable()
     {
         for (const KeywordName& k : kKeywords) {
             Add(k.name, WordKind::Keyword, static_cast<std::uint16_t>(k.keyword));
@@ -128,28 +128,31 @@ public:
         for (const SpecialName& s : kSpecialWords) {
             Add(s.name, s.kind, static_cast<std::uint16_t>(s.word));
         }
-        words_.max_load_factor(0.5f);
-        for (const Procedure& p : kProcedures) {
-            if (p.isCommand) {
-                commands_.emplace(p.name, &p);
-            }
-        }
     }
 
     const ReservedWord* Find(std::string_view name) const
     {
-        auto it = words_.find(name);
-        return it == words_.end() ? nullptr : &it->second;
+        for (std::size_t i = WordHash(name) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.name.data() == nullptr) {
+                return nullptr;
+            }
+            if (slot.name == name) {
+                return &slot.word;
+            }
+        }
     }
 
-    const Procedure* FindCommand(std::string_view name) const
-    {
-        auto it = commands_.find(name);
-        return it == commands_.end() ? nullptr : it->second;
-    }
+    constexpr std::size_t Count() const { return count_; }
 
 private:
-    template <typename Table> void AddTable(const Table& table, WordKind kind)
+    struct Slot
+    {
+        std::string_view name{};
+        ReservedWord word{WordKind::Keyword, 0};
+    };
+
+    template <typename Table> constexpr void AddTable(const Table& table, WordKind kind)
     {
         std::uint16_t index = 0;
         for (const auto& record : table) {
@@ -157,19 +160,63 @@ private:
         }
     }
 
-    void Add(std::string_view name, WordKind kind, std::uint16_t value)
+    // Inserts a word unless it is already there: the first table that names it wins.
+    constexpr void Add(std::string_view name, WordKind kind, std::uint16_t value)
     {
-        words_.emplace(name, ReservedWord{kind, value});
+        for (std::size_t i = WordHash(name) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.name.data() == nullptr) {
+                slot.name = name;
+                slot.word = ReservedWord{kind, value};
+                ++count_;
+                return;
+            }
+            if (slot.name == name) {
+                return;
+            }
+        }
     }
 
-    std::unordered_map<std::string_view, ReservedWord, WordHash> words_;
-    std::unordered_map<std::string_view, const Procedure*, WordHash> commands_;
+    std::array<Slot, kSlots> slots_{};
+    std::size_t count_ = 0;
 };
 
-const ReservedWords& Words()
+constexpr ReservedTable kReservedWords;
+static_assert(kReservedWords.Count() * 2 <= ReservedTable::kSlots,
+              "the reserved-word table must stay at most half full");
+
+struct CommandHash
 {
-    static const ReservedWords words;
-    return words;
+    std::size_t operator()(std::string_view s) const noexcept { return WordHash(s); }
+};
+
+// Editor commands by name, filled once on first use.
+class EditorCommands
+{
+public:
+    EditorCommands()
+    {
+        for (const Procedure& p : kProcedures) {
+            if (p.isCommand) {
+                commands_.emplace(p.name, &p);
+            }
+        }
+    }
+
+    const Procedure* Find(std::string_view name) const
+    {
+        auto it = commands_.find(name);
+        return it == commands_.end() ? nullptr : it->second;
+    }
+
+private:
+    std::unordered_map<std::string_view, const Procedure*, CommandHash> commands_;
+};
+
+const EditorCommands& Commands()
+{
+    static const EditorCommands commands;
+    return commands;
 }
 
 } // namespace
@@ -205,12 +252,12 @@ std::span<const OperationInfo> Operations()
 
 const ReservedWord* FindReservedWord(std::string_view upperName)
 {
-    return Words().Find(upperName);
+    return kReservedWords.Find(upperName);
 }
 
 const Procedure* FindEditorCommand(std::string_view upperName)
 {
-    return Words().FindCommand(upperName);
+    return Commands().Find(upperName);
 }
 
 const Operator* FindOperator(std::string_view text, ValueType operandType)
