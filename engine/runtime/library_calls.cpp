@@ -1,5 +1,5 @@
-// The library registry, the resolved-function cache, and operation 246.129 that calls an
-// imported function.
+// Resolving imported functions through the DLL registry, the resolved-function cache, and
+// operation 246.129 that calls an imported function.
 #include "engine/runtime/library_calls.h"
 
 #include <cstring>
@@ -9,43 +9,14 @@
 
 namespace kov::runtime {
 
-namespace {
-
-constexpr std::size_t kMaxLibraries = 100;
-constexpr std::size_t kLibraryNameMax = 9;
-
-} // namespace
-
-LibraryCalls::~LibraryCalls()
+void* LibraryCalls::Resolve(const std::string& library, std::uint16_t ordinal,
+                            const std::string& function)
 {
-    FreeAll();
-}
-
-int LibraryCalls::Register(const std::string& rawName)
-{
-    const std::string name = rawName.substr(0, kLibraryNameMax);
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        if (entries_[i].name == name) {
-            return static_cast<int>(i + 1);
-        }
-    }
-    if (entries_.size() >= kMaxLibraries || name.empty()) {
-        return 0;
-    }
-    void* handle = OpenLibrary(LibraryFileName(name));
-    if (handle == nullptr) {
-        return 0;
-    }
-    entries_.push_back({name, handle, true});
-    return static_cast<int>(entries_.size());
-}
-
-void* LibraryCalls::Lookup(int library, std::uint16_t ordinal, const std::string& name)
-{
-    if (library < 1 || static_cast<std::size_t>(library) > entries_.size()) {
+    const ModuleHandle module = registry_->Register(library, false);
+    if (!IsModuleHandle(module)) {
         return nullptr;
     }
-    return FindExport(entries_[static_cast<std::size_t>(library - 1)].handle, ordinal, name);
+    return registry_->Loader().FindExport(module, ordinal, function);
 }
 
 std::uint32_t LibraryCalls::Cache(void* function)
@@ -65,17 +36,6 @@ void* LibraryCalls::Cached(std::uint32_t number) const
         return nullptr;
     }
     return functions_[number - 1];
-}
-
-void LibraryCalls::FreeAll()
-{
-    for (Entry& e : entries_) {
-        if (e.loadedHere) {
-            CloseLibrary(e.handle);
-        }
-    }
-    entries_.clear();
-    functions_.clear();
 }
 
 namespace {
@@ -122,8 +82,7 @@ void OpCallImport(Run& run)
     }
     void* address = rt.libraries->Cached(cached);
     if (address == nullptr) {
-        const int number = rt.libraries->Register(library);
-        address = number == 0 ? nullptr : rt.libraries->Lookup(number, ordinal, function);
+        address = rt.libraries->Resolve(library, ordinal, function);
         if (address == nullptr) {
             Fail(run, 50);
             return;

@@ -1,43 +1,33 @@
-// Calls of functions in dynamic libraries (imported functions): the library registry and the
-// resolved-function cache that the code image's reserved bytes index.
+// Calls of functions in dynamic libraries (imported functions): finding them through the DLL
+// registry, and the resolved-function cache that the code image's reserved bytes index.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/runtime/dll_registry.h"
+
 namespace kov::runtime {
 
 class LibraryCalls
 {
 public:
-    LibraryCalls() = default;
-    ~LibraryCalls();
+    explicit LibraryCalls(DllRegistry& registry = EngineDllRegistry()) : registry_(&registry) {}
     LibraryCalls(const LibraryCalls&) = delete;
     LibraryCalls& operator=(const LibraryCalls&) = delete;
 
-    // Registers a library by name (at most 9 characters), loading it when not yet registered;
-    // returns its registry number (1..100) or 0 when it cannot be loaded.
-    int Register(const std::string& name);
-    // The address of a function of registered library number by ordinal, or by name when
-    // ordinal is 65535; null when there is none.
-    void* Lookup(int library, std::uint16_t ordinal, const std::string& name);
+    // The address of a function of library by ordinal, or by name when ordinal is 65535. The
+    // library is found in the registry or loaded into it as KOV_REGISTERDLL does; null when it
+    // cannot be loaded or has no such export.
+    void* Resolve(const std::string& library, std::uint16_t ordinal, const std::string& function);
 
     // Function cache: 1-based numbers kept in the code image, so later runs skip the lookup.
     std::uint32_t Cache(void* function);
     void* Cached(std::uint32_t number) const;
 
-    // Frees every library the registry loaded.
-    void FreeAll();
-
 private:
-    struct Entry
-    {
-        std::string name;
-        void* handle = nullptr;
-        bool loadedHere = false;
-    };
-    std::vector<Entry> entries_;
+    DllRegistry* registry_;
     std::vector<void*> functions_;
 };
 
@@ -52,12 +42,5 @@ struct CallArgument
 // Calls function with the arguments in declaration order and returns the low 32 bits of its
 // result. The call is made safely for both callee-cleanup and caller-cleanup conventions.
 std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args);
-
-// The platform's library loading: open by file name, find an export by ordinal or name, close.
-void* OpenLibrary(const std::string& fileName);
-void* FindExport(void* library, std::uint16_t ordinal, const std::string& name);
-void CloseLibrary(void* library);
-// The file name a library name maps to ("NAME.DLL" on Windows, "NAME.so" elsewhere).
-std::string LibraryFileName(const std::string& name);
 
 } // namespace kov::runtime

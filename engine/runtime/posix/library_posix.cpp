@@ -1,42 +1,80 @@
-// Library loading with dlopen and calls through libffi.
+// Library loading with dlopen for the DLL registry, and calls through libffi.
 #include <dlfcn.h>
 #include <ffi.h>
+#include <unistd.h>
 
 #include "common/file_system.h"
 #include "engine/runtime/library_calls.h"
 
 namespace kov::runtime {
 
-std::string LibraryFileName(const std::string& name)
-{
-    return name + ".so";
-}
+namespace {
 
-void* OpenLibrary(const std::string& fileName)
+// Shared objects found by dlopen: a bare name is looked for in the current directory first,
+// then on the loader's path. Names match files case-insensitively, as module names are
+// upper-cased by macros.
+class PosixLoader final : public LibraryLoader
 {
-    const std::string path = ResolveExistingPath(fileName);
-    // A bare name is looked for in the current directory first, then the loader's path.
-    void* handle = nullptr;
-    if (path.find('/') == std::string::npos) {
-        handle = dlopen(("./" + path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    if (handle == nullptr) {
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    }
-    return handle;
-}
+public:
+    std::string FileName(std::string_view name) override { return std::string(name) + ".so"; }
 
-void* FindExport(void* library, std::uint16_t ordinal, const std::string& name)
-{
-    if (ordinal != 65535) {
-        return nullptr; // shared objects export by name only
+    ModuleHandle Load(const std::string& fileName) override
+    {
+        const std::string path = ResolveExistingPath(fileName);
+        void* handle = Open(path, RTLD_NOW | RTLD_LOCAL);
+        if (handle != nullptr) {
+            return reinterpret_cast<ModuleHandle>(handle);
+        }
+        // The failure codes of loading: a file that is there but does not load is not a valid
+        // library.
+        const bool present = path.find('/') == std::string::npos
+                                 ? access(("./" + path).c_str(), F_OK) == 0
+                                 : access(path.c_str(), F_OK) == 0;
+        return present ? 11 : 2;
     }
-    return dlsym(library, name.c_str());
-}
 
-void CloseLibrary(void* library)
+    ModuleHandle FindLoaded(std::string_view name) override
+    {
+        // RTLD_NOLOAD counts the module once more when it is loaded; that count is given back
+        // at once, so the handle stays valid exactly as long as the module's other users keep it.
+        void* handle = Open(ResolveExistingPath(FileName(name)), RTLD_NOW | RTLD_NOLOAD);
+        if (handle == nullptr) {
+            return 0;
+        }
+        dlclose(handle);
+        return reinterpret_cast<ModuleHandle>(handle);
+    }
+
+    void Free(ModuleHandle module) override { dlclose(reinterpret_cast<void*>(module)); }
+
+    void* FindExport(ModuleHandle module, std::uint16_t ordinal, const std::string& name) override
+    {
+        if (ordinal != 65535) {
+            return nullptr; // shared objects export by name only
+        }
+        return dlsym(reinterpret_cast<void*>(module), name.c_str());
+    }
+
+private:
+    static void* Open(const std::string& path, int flags)
+    {
+        void* handle = nullptr;
+        if (path.find('/') == std::string::npos) {
+            handle = dlopen(("./" + path).c_str(), flags);
+        }
+        if (handle == nullptr) {
+            handle = dlopen(path.c_str(), flags);
+        }
+        return handle;
+    }
+};
+
+} // namespace
+
+LibraryLoader& NativeLibraryLoader()
 {
-    dlclose(library);
+    static PosixLoader loader;
+    return loader;
 }
 
 std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args)

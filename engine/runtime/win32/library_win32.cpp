@@ -1,30 +1,71 @@
-// Library loading with LoadLibrary and calls through a thunk that restores the stack pointer,
-// so that callee-cleanup (stdcall) and caller-cleanup (cdecl) functions are both called safely.
+// Library loading with LoadLibrary for the DLL registry, and calls through a thunk that restores
+// the stack pointer, so that callee-cleanup (stdcall) and caller-cleanup (cdecl) functions are both
+// called safely.
 #include <windows.h>
 
 #include "engine/runtime/library_calls.h"
 
 namespace kov::runtime {
 
-std::string LibraryFileName(const std::string& name)
+namespace {
+
+// The failure codes of loading that callers of the registry see, from the system's error.
+ModuleHandle FailureCode(DWORD error)
 {
-    return name + ".DLL";
+    switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+        return 3;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return 5;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return 8;
+    case ERROR_BAD_EXE_FORMAT:
+    case ERROR_INVALID_DLL:
+        return 11;
+    case ERROR_DLL_INIT_FAILED:
+        return 20;
+    default:
+        return 2; // not found, or a module it needs is not found
+    }
 }
 
-void* OpenLibrary(const std::string& fileName)
+class Win32Loader final : public LibraryLoader
 {
-    return reinterpret_cast<void*>(LoadLibraryA(fileName.c_str()));
-}
+public:
+    std::string FileName(std::string_view name) override { return std::string(name) + ".DLL"; }
 
-void* FindExport(void* library, std::uint16_t ordinal, const std::string& name)
-{
-    const char* which = ordinal == 65535 ? name.c_str() : MAKEINTRESOURCEA(ordinal);
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), which));
-}
+    ModuleHandle Load(const std::string& fileName) override
+    {
+        // No system error box for a missing or broken library: the caller gets the code.
+        const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+        HMODULE module = LoadLibraryA(fileName.c_str());
+        const DWORD error = module == nullptr ? GetLastError() : 0;
+        SetErrorMode(mode);
+        return module != nullptr ? reinterpret_cast<ModuleHandle>(module) : FailureCode(error);
+    }
 
-void CloseLibrary(void* library)
+    ModuleHandle FindLoaded(std::string_view name) override
+    {
+        return reinterpret_cast<ModuleHandle>(GetModuleHandleA(std::string(name).c_str()));
+    }
+
+    void Free(ModuleHandle module) override { FreeLibrary(reinterpret_cast<HMODULE>(module)); }
+
+    void* FindExport(ModuleHandle module, std::uint16_t ordinal, const std::string& name) override
+    {
+        const char* which = ordinal == 65535 ? name.c_str() : MAKEINTRESOURCEA(ordinal);
+        return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(module), which));
+    }
+};
+
+} // namespace
+
+LibraryLoader& NativeLibraryLoader()
 {
-    FreeLibrary(static_cast<HMODULE>(library));
+    static Win32Loader loader;
+    return loader;
 }
 
 std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args)

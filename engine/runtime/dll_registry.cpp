@@ -1,0 +1,63 @@
+// The DLL registry: registration by name, the engine's one registry and KOV_REGISTERDLL.
+#include "engine/runtime/dll_registry.h"
+
+namespace kov::runtime {
+
+ModuleHandle DllRegistry::Register(std::string_view name, bool acceptLoaded)
+{
+    if (const Entry* e = Find(name)) {
+        return e->handle;
+    }
+    if (name.empty() || name.size() > kNameMax || entries_.size() >= kCapacity) {
+        return 0;
+    }
+    ModuleHandle handle = acceptLoaded ? loader_->FindLoaded(name) : 0;
+    bool loadedHere = false;
+    if (!IsModuleHandle(handle)) {
+        handle = loader_->Load(loader_->FileName(name));
+        loadedHere = true;
+    }
+    if (!IsModuleHandle(handle)) {
+        return handle;
+    }
+    entries_.push_back({std::string(name), handle, loadedHere});
+    return handle;
+}
+
+void DllRegistry::FreeAll()
+{
+    for (const Entry& e : entries_) {
+        if (e.loadedHere) {
+            loader_->Free(e.handle);
+        }
+    }
+    entries_.clear();
+}
+
+const DllRegistry::Entry* DllRegistry::Find(std::string_view name) const
+{
+    for (const Entry& e : entries_) {
+        if (e.name == name) {
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+DllRegistry& EngineDllRegistry()
+{
+    // Never destroyed: modules are freed by the engine's own unload step, not by the order in
+    // which static objects happen to go at process exit.
+    static DllRegistry* registry = new DllRegistry;
+    return *registry;
+}
+
+ModuleHandle KovRegisterDll(const char* name)
+{
+    if (name == nullptr) {
+        return 0;
+    }
+    return EngineDllRegistry().Register(name, false);
+}
+
+} // namespace kov::runtime
