@@ -55,13 +55,15 @@ void BuiltinUserPath(Run& run)
     run.rt.stack.PushString(run.rt.UserDirectory());
 }
 
-// SET_USER_PATH(path): the macro search looks in path before the program directory; an empty
-// path leaves only the program directory.
+// SET_USER_PATH(path): the macro search looks in path (expanded against the current directory,
+// so that a later CHANGE_DIR does not move it) before the program directory; an empty path
+// leaves only the program directory.
 void BuiltinSetUserPath(Run& run)
 {
     const std::string path = run.rt.stack.PopString(kNameArgumentMaximum);
     if (!run.rt.stop) {
-        run.rt.SetUserDirectory(PathCut(PathAddSlash(path)));
+        run.rt.SetUserDirectory(
+            path.empty() ? std::string() : PathAddSlash(PathExpand(path, kNameArgumentMaximum)));
     }
 }
 

@@ -339,9 +339,13 @@ TEST_F(FileBuiltinsTest, EnvironmentAndEngineDirectories)
                      "GET_ENVIRONMENT('KOV_FILES_PROBE_NOT_SET') + '|'); }"),
               "probe value||");
     EXPECT_EQ(RunStr("STR T() { return(KO_PATH()); }"), rt.ProgramDirectory());
+    // The user path is the full path of the folder, with its separator.
+    Write("users/probe.txt", "p");
     const std::string set = RunStr("STR T() { SET_USER_PATH('users'); return(USER_PATH()); }");
-    EXPECT_EQ(set.substr(0, 5), kPathHasDrives ? "USERS" : "users");
-    EXPECT_EQ(set.size(), 6u);
+    ASSERT_FALSE(set.empty());
+    EXPECT_TRUE(IsPathSeparator(set.back())) << set;
+    EXPECT_TRUE(fs::path(set).is_absolute()) << set;
+    EXPECT_TRUE(fs::exists(set + "probe.txt")) << set;
     EXPECT_EQ(rt.UserDirectory(), set);
     EXPECT_EQ(RunStr("STR T() { SET_USER_PATH(''); return(USER_PATH()); }"), "");
     EXPECT_GT(RunInt("INT T() { return(DISK_FREE(0)); }"), 0);
