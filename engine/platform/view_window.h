@@ -68,6 +68,14 @@ public:
     // The status window's position fields.
     virtual void ShowLineColumn(std::int32_t line, std::int32_t column) = 0;
     virtual void ShowPageLine(std::int32_t page, std::int32_t line) = 0;
+
+    // Document-window requests of the macro built-ins; a host without document windows ignores
+    // them. Moves a child window to rect (frame client pixels); false when it cannot.
+    virtual bool MoveChild(std::uintptr_t /*child*/, const PixelRect& /*rect*/) { return false; }
+    // Shows window number n (creating its document window when it has none).
+    virtual void ShowDocumentWindow(int /*window*/) {}
+    // Destroys the frame window, which ends the message loop.
+    virtual void CloseFrame() {}
 };
 
 } // namespace kov::platform

@@ -106,6 +106,7 @@ struct BufferRecord
     std::uint8_t markStackCount = 0; // MARK_STACK_COUNT
     std::uint8_t useFormatLine = 0;  // USE_FORMAT_LINE
     void* keyAssignments = nullptr;  // the buffer's own key assignments (key unit), or null
+    std::string defaults;            // DEFAULTS_STR: the buffer's editing defaults for macros
     HighlightFields highlight;
 };
 

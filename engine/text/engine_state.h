@@ -41,6 +41,10 @@ struct EngineState
     bool titleRefresh = false;
     // Directory for mode-2 backups, with its trailing separator (empty: none).
     std::string backupPath;
+    // TEMP_PATH: directory for temporary files, with its trailing separator (empty: none).
+    std::string tempPath;
+    // Set by QUIT: every buffer was closed and the session is ending; hosts stop taking input.
+    bool shuttingDown = false;
     // The page-break string (at most 10 characters), initially a form feed.
     std::string pageString = "\f";
 };

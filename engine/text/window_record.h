@@ -84,6 +84,7 @@ struct WindowRecord
     std::array<std::uint8_t, 32> dirtyRows{}; // one bit per screen row 1..255
     std::uint8_t highestDirtyRow = 0;
     std::uint8_t windowColorStat = 0; // WINDOW_COLOR_STAT
+    std::uint16_t screenNumber = 0;   // SCREEN_NUM: a number macros keep with the window
     // The window's own colour table (32 slots of 10 bytes first), null until it has one.
     std::shared_ptr<std::array<std::uint8_t, kColourTableBytes>> colours;
 

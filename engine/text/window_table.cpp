@@ -164,6 +164,17 @@ bool NewWindow()
     return true;
 }
 
+void CloseBuffer(int window)
+{
+    BufferRecord* b = Buffer(window);
+    if (!b)
+        return;
+    CloseSourceFile(*b);
+    if (!b->readOnly && b->sourceName != kNoFileName && b->sourceName != kScratchBufferName &&
+        FileExists(b->sourceName) == 1)
+        (void)FileSetAttributes(b->sourceName, b->currentAttributes);
+}
+
 void DeleteWindow()
 {
     const int n = table.currentNumber;
@@ -174,10 +185,7 @@ void DeleteWindow()
     if (w->buffer->linkCount > 0)
         UnlinkWindow();
     BufferRecord& b = *w->buffer;
-    CloseSourceFile(b);
-    if (!b.readOnly && b.sourceName != kNoFileName && b.sourceName != kScratchBufferName &&
-        FileExists(b.sourceName) == 1)
-        (void)FileSetAttributes(b.sourceName, b.currentAttributes);
+    CloseBuffer(n);
     b.highlight = HighlightFields{};
     EraseLines(n);
     ResetBuffer(n);

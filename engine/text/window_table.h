@@ -44,6 +44,10 @@ void ShutdownWindowTable();
 // Creates a window numbered count + 1 with an empty buffer and makes it current. Fails with
 // ERROR_LEVEL 1001 when 128 windows exist, 1002 when memory runs out; nothing changes then.
 bool NewWindow();
+// Closes the buffer of window n for good: its source file is closed and, unless it is read
+// only, the file's attributes on disk are put back to the buffer's current ones (undoing the
+// lock FILE_LOCKING sets while a file is edited). The text stays.
+void CloseBuffer(int window);
 // Deletes the current window (window 0 only loses its text and gets a new buffer id).
 void DeleteWindow();
 // Makes the current window show window w's buffer. ERROR_LEVEL 1100 for a bad w.
