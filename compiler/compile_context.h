@@ -69,6 +69,23 @@ struct MacroState
     std::vector<Label> labels;
     std::vector<std::size_t> labelRefs;
     int blockDepth = 0;
+
+    // Starts the next macro, keeping the capacity of the tables (locals keeps room for the
+    // most it may hold, so pointers to its entries stay valid while a macro is compiled).
+    void Reset(std::string macroName, ValueType macroResult)
+    {
+        name = std::move(macroName);
+        result = macroResult;
+        flags = 0;
+        mode = 0;
+        key = 0;
+        locals.clear();
+        locals.reserve(kMaxLocals + 1);
+        slotCounts = {};
+        labels.clear();
+        labelRefs.clear();
+        blockDepth = 0;
+    }
 };
 
 // Names declared at the top level of the file.

@@ -655,7 +655,7 @@ ExpressionCompiler::Found ExpressionCompiler::VariableReference(std::string_view
     if (ctx_.Failed()) {
         return Found::Failed;
     }
-    const std::string op = tok.text;
+    const std::string& op = tok.text; // only read before the next token replaces it
     if (op == "="sv || FindCompound(op, access.type) != nullptr) {
         return Assign(access, op, terminators, valueWanted) ? Found::Yes : Found::Failed;
     }

@@ -251,10 +251,7 @@ bool FileCompiler::MacroDefinition(ValueType result)
     if (name.size() > kMaxMacroName) {
         return ctx_.Fail(kErrMacroNameTooLong);
     }
-    ctx_.macro = MacroState{};
-    ctx_.macro.name = name;
-    ctx_.macro.result = result;
-    ctx_.macro.locals.reserve(kMaxLocals + 1);
+    ctx_.macro.Reset(name, result);
     code.Reset();
     reader.SetInMacro(true);
     for (int i = 0; i < 5; ++i) {

@@ -2,6 +2,7 @@
 #include "compiler/vocabulary.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <unordered_map>
 
@@ -55,6 +56,37 @@ constexpr OperationInfo kOperations[] = {
 #include "compiler/vocabulary/operations.def"
 #undef KOV_OPERATION
 };
+
+constexpr std::size_t kOperatorCount = std::size(kOperators);
+
+// The operator records chained by first character, each chain in table order, so a lookup
+// visits only the records that can match and still finds the first that does.
+struct OperatorChains
+{
+    std::array<int, 256> first{};
+    std::array<int, kOperatorCount> next{};
+};
+
+constexpr OperatorChains MakeOperatorChains()
+{
+    OperatorChains chains;
+    chains.first.fill(-1);
+    chains.next.fill(-1);
+    std::array<int, 256> last{};
+    last.fill(-1);
+    for (std::size_t i = 0; i < kOperatorCount; ++i) {
+        const auto c = static_cast<unsigned char>(kOperators[i].text[0]);
+        if (last[c] < 0) {
+            chains.first[c] = static_cast<int>(i);
+        } else {
+            chains.next[static_cast<std::size_t>(last[c])] = static_cast<int>(i);
+        }
+        last[c] = static_cast<int>(i);
+    }
+    return chains;
+}
+
+constexpr OperatorChains kOperatorChains = MakeOperatorChains();
 
 struct KeywordName
 {
@@ -265,8 +297,10 @@ const Operator* FindOperator(std::string_view text, ValueType operandType)
     if (text.empty()) {
         return nullptr;
     }
-    for (const Operator& op : kOperators) {
-        if (op.text[0] == text[0] && op.operandType == operandType && op.text == text) {
+    for (int i = kOperatorChains.first[static_cast<unsigned char>(text[0])]; i >= 0;
+         i = kOperatorChains.next[static_cast<std::size_t>(i)]) {
+        const Operator& op = kOperators[i];
+        if (op.operandType == operandType && op.text == text) {
             return &op;
         }
     }
