@@ -233,9 +233,10 @@ TEST_F(FileBuiltinsTest, LastFileGivesAttributesSizeAndPackedTime)
 TEST_F(FileBuiltinsTest, SearchRecordRestoredLetsSearchesNest)
 {
     MakeTree();
-    Write("tree/sub2/z.txt", "z");
+    Write("tree/sub_with_a_long_name/z.txt", "z");
     // For every directory of tree, list its .txt files with an inner search, then go on with
-    // the outer one from its saved record.
+    // the outer one from its saved record. The record keeps 12 characters of a name; the whole
+    // name comes back with the record.
     const std::string r = RunStr(R"(STR T() {
         STR r, rec, dirname; INT e, f;
         e = FIRST_FILE('tree/s*');
@@ -248,7 +249,7 @@ TEST_F(FileBuiltinsTest, SearchRecordRestoredLetsSearchesNest)
             e = NEXT_FILE();
         }
         return(r + STR(LENGTH(rec))); })");
-    EXPECT_EQ(r, "sub[x.txt y.txt ]sub;sub2[z.txt ]sub2;43");
+    EXPECT_EQ(r, "sub[x.txt y.txt ]sub;sub_with_a_long_name[z.txt ]sub_with_a_long_name;43");
 }
 
 TEST_F(FileBuiltinsTest, ForeignOrStaleSearchRecordsEndTheSearch)
