@@ -1,6 +1,8 @@
 // Interpreter benchmark: four macro programs compiled with kovc and run with kovrun, each
-// against the same program in Lua 5.4, measured in the same run; prints times and ratios.
-#include <chrono>
+// against the same program in Lua 5.4, measured in the same run; prints processor times and
+// ratios.
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,16 +46,32 @@ const Program kPrograms[] = {
      0.0},
 };
 
-// Runs a shell command and returns its wall time in seconds (negative on failure).
+double ChildSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs a shell command three times and returns the least processor time (user and system) it
+// took, in seconds, or a negative value on failure. Processor time rather than wall time keeps
+// the figures steady on a machine that is busy with other work.
 double Time(const std::string& command)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    const auto end = std::chrono::steady_clock::now();
-    if (status != 0) {
-        return -1;
+    double best = -1;
+    for (int i = 0; i < 3; ++i) {
+        const double start = ChildSeconds();
+        const int status = std::system(command.c_str());
+        const double used = ChildSeconds() - start;
+        if (status != 0) {
+            return -1;
+        }
+        if (best < 0 || used < best) {
+            best = used;
+        }
     }
-    return std::chrono::duration<double>(end - start).count();
+    return best;
 }
 
 } // namespace

@@ -9,6 +9,20 @@
 namespace kov::runtime {
 
 namespace {
+FormatLineReader formatLineReader = nullptr;
+} // namespace
+
+void SetFormatLineReader(FormatLineReader reader)
+{
+    formatLineReader = reader;
+}
+
+FormatLineReader GetFormatLineReader()
+{
+    return formatLineReader;
+}
+
+namespace {
 
 ValueStack& Stack(Run& run)
 {
@@ -233,9 +247,10 @@ void BuiltinTabsToSpaces(Run& run)
 }
 
 // EXPAND_TABS(var s, var column) / CRUNCH_TABS(var s, var column): the in-editing form of a
-// line and back, with the column adjusted.
-// FIXME: the tab stops come from the current buffer's format line, which the text store owns;
-// until it is reachable here the default stops (an empty format line) are used.
+// line and back, with the column adjusted. Expansion follows the tab stops of the current
+// buffer's format line, with filler bytes when TAB_EXPAND is on and spaces when it is off, as a
+// line read from the buffer gets them; without a format line the text stays as it is. Taking
+// fillers out needs no tab stops.
 void TabConversion(Run& run, bool expand)
 {
     const std::int32_t columnSlot = PopArg(run);
@@ -249,9 +264,18 @@ void TabConversion(Run& run, bool expand)
     }
     Runtime& rt = run.rt;
     rt.regA->Assign(StrSlotText(run, static_cast<unsigned>(slot)));
+    if (rt.stop) {
+        return;
+    }
     int c = *column;
     if (expand) {
-        TsExpandTabs(*rt.regA, {}, c, true);
+        const FormatLineReader reader = GetFormatLineReader();
+        std::string formatLine;
+        if (reader == nullptr || !reader(formatLine)) {
+            return;
+        }
+        static const std::uint8_t tabExpand = SettingNumber("TAB_EXPAND");
+        TsExpandTabs(*rt.regA, formatLine, c, rt.values.settings[tabExpand] != 0);
     } else {
         TsCollapseTabs(*rt.regA, c);
     }

@@ -217,6 +217,7 @@ namespace {
 void Bind(vocabulary::BuiltinNumber number, Handler handler, bool readsOnly)
 {
     *Dispatch().Slot(number) = handler;
+    ++Dispatch().generation;
     if (number.page == 4) {
         Dispatch().page4ReadsOnly[number.code] = readsOnly;
     }
@@ -244,6 +245,7 @@ bool RegisterBuiltin(std::string_view name, Handler handler, bool readsOnly)
 void RegisterOperation(vocabulary::Operation op, Handler handler)
 {
     Dispatch().page0[vocabulary::NumberOf(op).code] = handler;
+    ++Dispatch().generation;
 }
 
 bool HasHandler(vocabulary::BuiltinNumber number)

@@ -76,6 +76,9 @@ struct DispatchTables
     std::array<bool, 256> page4ReadsOnly{};
     // Problems found while building: a record without handler or two handlers on one number.
     std::vector<std::string> problems;
+    // Counts the rebindings after the build, so that tables derived from page0 know when to
+    // be rebuilt.
+    std::uint32_t generation = 0;
 
     Handler* Slot(vocabulary::BuiltinNumber number);
 };

@@ -114,10 +114,27 @@ void GlobalStore::SetInt(std::string_view name, std::int32_t value)
     if (key.empty()) {
         return;
     }
-    Delete(key, GlobalType::Int);
-    if (value != 0) {
-        Add(key, GlobalType::Int, value, {});
+    if (value == 0) {
+        Delete(key, GlobalType::Int);
+        return;
     }
+    // An existing record is reused: it leaves its place and goes to the head of its bucket,
+    // which is where deleting it and adding a new one would put the value.
+    GlobalRecord*& head = buckets_[BucketOf(key[0])];
+    for (GlobalRecord** link = &head; *link != nullptr; link = &(*link)->next) {
+        GlobalRecord* r = *link;
+        if (r->type == GlobalType::Int && r->name == key) {
+            if (cursor_ == r) {
+                cursor_ = r->next;
+            }
+            *link = r->next;
+            r->intValue = value;
+            r->next = head;
+            head = r;
+            return;
+        }
+    }
+    Add(key, GlobalType::Int, value, {});
 }
 
 void GlobalStore::SetStr(std::string_view name, std::string_view value)

@@ -1,6 +1,7 @@
 // The fetch loop, the ending rules of a run, control transfers, slots and run variables.
 #include "engine/runtime/interpreter.h"
 
+#include <array>
 #include <cstring>
 
 #include "engine/runtime/dispatch.h"
@@ -23,6 +24,7 @@ void PublishDescriptor(Run& run, unsigned slot)
 
 void PublishRun(Run& run)
 {
+    RegisterAreas(run);
     DebugBlock& b = *run.rt.debug;
     b.code = run.entry.imageAddress;
     b.pc = run.pc;
@@ -104,6 +106,7 @@ Descriptor* StrSlot(Run& run, unsigned slot)
 
 FarAddress VariableAddress(Run& run, unsigned type, unsigned slot)
 {
+    RegisterAreas(run);
     switch (type) {
     case 2:
         return IntSlot(run, slot) ? run.intsAddress + (slot - 1) * 4 : 0;
@@ -167,35 +170,48 @@ std::string_view StrSlotText(Run& run, unsigned slot)
     return {};
 }
 
+namespace {
+
+// Exchanges the run's variable storage with a pooled record: the run takes it at its start
+// and hands it back at its end.
+void SwapStorage(Run& run, RunStorage& storage)
+{
+    using std::swap;
+    swap(run.descriptors, storage.descriptors);
+    swap(run.ints, storage.ints);
+    swap(run.reals, storage.reals);
+    swap(run.chars, storage.chars);
+    swap(run.descriptorImage, storage.descriptorImage);
+    swap(run.paramString, storage.paramString);
+}
+
+} // namespace
+
 bool CreateVariables(Run& run)
 {
     Runtime& rt = run.rt;
     const std::uint8_t* h = run.code;
-    std::unique_ptr<RunStorage> storage;
     if (!rt.runPool.empty()) {
-        storage = std::move(rt.runPool.back());
+        run.storage = std::move(rt.runPool.back());
         rt.runPool.pop_back();
     } else {
-        storage = std::make_unique<RunStorage>();
+        try {
+            run.storage = std::make_unique<RunStorage>();
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
     }
-    run.descriptors = std::move(storage->descriptors);
-    run.ints = std::move(storage->ints);
-    run.reals = std::move(storage->reals);
-    run.chars = std::move(storage->chars);
-    run.descriptorImage = std::move(storage->descriptorImage);
-    run.paramString = std::move(storage->paramString);
+    SwapStorage(run, *run.storage);
+    Descriptor empty;
+    empty.str = rt.emptyStr.get();
+    empty.address = rt.emptyStrAddress;
     try {
-        run.descriptors.assign(h[0] + 1u, Descriptor{});
+        run.descriptors.assign(h[0] + 1u, empty);
         run.ints.assign(h[1], 0);
         run.reals.assign(h[2] * 6u, 0);
         run.chars.assign(h[3], 0);
-        run.descriptorImage.assign(run.descriptors.size() * 5u, 0);
     } catch (const std::bad_alloc&) {
         return false;
-    }
-    for (Descriptor& d : run.descriptors) {
-        d.str = rt.emptyStr.get();
-        d.address = rt.emptyStrAddress;
     }
     // Descriptor 0 is the parameter string: a copy of the parameter register.
     if (run.paramString == nullptr) {
@@ -208,6 +224,26 @@ bool CreateVariables(Run& run)
     Descriptor& d0 = run.descriptors[0];
     d0.str = run.paramString.get();
     d0.address = rt.addresses.Register(d0.str, BlockSize(*d0.str), RegionKind::LongString);
+    run.debugFlag = run.debug ? 1 : 0;
+    if (run.debug) {
+        RegisterAreas(run);
+        return run.areasRegistered;
+    }
+    return true;
+}
+
+void RegisterAreas(Run& run)
+{
+    if (run.areasRegistered) {
+        return;
+    }
+    Runtime& rt = run.rt;
+    try {
+        run.descriptorImage.assign(run.descriptors.size() * 5u, 0);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    run.areasRegistered = true;
     if (!run.ints.empty()) {
         run.intsAddress =
             rt.addresses.Register(run.ints.data(), static_cast<std::uint32_t>(run.ints.size() * 4),
@@ -224,12 +260,10 @@ bool CreateVariables(Run& run)
     run.descriptorsAddress = rt.addresses.Register(
         run.descriptorImage.data(), static_cast<std::uint32_t>(run.descriptorImage.size()),
         RegionKind::Raw);
-    run.debugFlag = run.debug ? 1 : 0;
     run.debugFlagAddress = rt.addresses.Register(&run.debugFlag, 1, RegionKind::Raw);
     for (unsigned s = 0; s < run.descriptors.size(); ++s) {
         PublishDescriptor(run, s);
     }
-    return true;
 }
 
 void DestroyVariables(Run& run)
@@ -250,13 +284,16 @@ void DestroyVariables(Run& run)
     if (!run.descriptors.empty()) {
         rt.addresses.Unregister(run.descriptors[0].address);
     }
-    rt.addresses.Unregister(run.intsAddress);
-    rt.addresses.Unregister(run.realsAddress);
-    rt.addresses.Unregister(run.charsAddress);
-    rt.addresses.Unregister(run.descriptorsAddress);
-    rt.addresses.Unregister(run.debugFlagAddress);
-    run.intsAddress = run.realsAddress = run.charsAddress = run.descriptorsAddress = 0;
-    run.debugFlagAddress = 0;
+    if (run.areasRegistered) {
+        rt.addresses.Unregister(run.intsAddress);
+        rt.addresses.Unregister(run.realsAddress);
+        rt.addresses.Unregister(run.charsAddress);
+        rt.addresses.Unregister(run.descriptorsAddress);
+        rt.addresses.Unregister(run.debugFlagAddress);
+        run.intsAddress = run.realsAddress = run.charsAddress = run.descriptorsAddress = 0;
+        run.debugFlagAddress = 0;
+        run.areasRegistered = false;
+    }
     run.strSwitch.reset();
     if (run.ownsParams && run.params != nullptr) {
         rt.addresses.Unregister(run.params->address);
@@ -266,21 +303,19 @@ void DestroyVariables(Run& run)
     run.ownsParams = false;
     // The storage goes back to the pool for the next run.
     constexpr std::size_t kPoolLimit = 64;
-    if (rt.runPool.size() < kPoolLimit) {
-        auto storage = std::make_unique<RunStorage>();
-        storage->descriptors = std::move(run.descriptors);
-        storage->ints = std::move(run.ints);
-        storage->reals = std::move(run.reals);
-        storage->chars = std::move(run.chars);
-        storage->descriptorImage = std::move(run.descriptorImage);
-        storage->paramString = std::move(run.paramString);
-        rt.runPool.push_back(std::move(storage));
+    if (run.storage != nullptr && rt.runPool.size() < kPoolLimit) {
+        SwapStorage(run, *run.storage);
+        rt.runPool.push_back(std::move(run.storage));
     }
+    run.storage.reset();
 }
 
 void UpdateDescriptorImage(Run& run, unsigned slot)
 {
-    PublishDescriptor(run, slot);
+    // Without far addresses nobody can read the image; RegisterAreas writes it whole.
+    if (run.areasRegistered) {
+        PublishDescriptor(run, slot);
+    }
 }
 
 namespace {
@@ -302,6 +337,324 @@ void DebugStep(Run& run)
 
 } // namespace
 
+namespace {
+
+// The inline form of every page-0 slot, rebuilt when a handler is rebound.
+struct FastTable
+{
+    std::uint32_t generation = 0;
+    bool built = false;
+    std::array<FastOp, 256> ops{};
+};
+
+const std::array<FastOp, 256>& FastOps()
+{
+    static FastTable table;
+    const DispatchTables& d = Dispatch();
+    if (!table.built || table.generation != d.generation) {
+        for (std::size_t i = 0; i < table.ops.size(); ++i) {
+            table.ops[i] = FastOpOf(d.page0[i]);
+        }
+        table.generation = d.generation;
+        table.built = true;
+    }
+    return table.ops;
+}
+
+inline std::int32_t LoadI32(const std::uint8_t* p)
+{
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void StoreI32(std::uint8_t* p, std::int32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+inline std::int32_t WrapAdd(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t WrapSub(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+inline std::int32_t WrapMul(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+
+// The plain fetch loop of a run that is not being debugged, until the stop flag is set. The
+// program counter, the code, the INT slots and the value stack's height live in locals; the
+// common INT operations run inline when their operands and the stack allow it, and everything
+// else (including every error case of those operations) goes to the operation's handler, so
+// that errors and their program counters are exactly the handlers' own. The stack keeps more
+// than 14 bytes free before an inline push, as its own push does.
+void RunPlain(Run& run)
+{
+    Runtime& rt = run.rt;
+    ValueStack& stack = rt.stack;
+    const DispatchTables& dispatch = Dispatch();
+    const Handler* table = dispatch.page0.data();
+    const FastOp* fast = FastOps().data();
+    std::uint32_t generation = dispatch.generation;
+    const std::uint8_t* code = run.code;
+    const std::uint32_t length = run.codeLength;
+    std::int32_t* ints = run.ints.data();
+    const std::uint32_t intCount = static_cast<std::uint32_t>(run.ints.size());
+    std::uint8_t* data = stack.Data();
+    std::uint32_t capacity = stack.Capacity();
+    std::uint32_t top = stack.Height();
+    std::uint32_t pc = run.pc;
+
+// The operand bytes after the operation byte at pc.
+#define KOV_HAVE(n) (pc + 1u + (n) <= length)
+#define KOV_ROOM (capacity - top > 14)
+// A taken jump: range check, then the break-key poll every 20 taken jumps.
+#define KOV_JUMP(target)                                                                           \
+    do {                                                                                           \
+        const std::uint32_t t_ = (target);                                                         \
+        if (t_ < 1 || t_ > length) {                                                               \
+            goto slow;                                                                             \
+        }                                                                                          \
+        pc = t_;                                                                                   \
+        if (--rt.breakCountdown == 0) {                                                            \
+            rt.breakCountdown = 20;                                                                \
+            if (rt.Host().BreakPressed()) {                                                        \
+                rt.ctrlBreak = 1;                                                                  \
+                rt.stop = true;                                                                    \
+                goto leave;                                                                        \
+            }                                                                                      \
+        }                                                                                          \
+    } while (0)
+// Increment or decrement of an INT slot in place.
+#define KOV_STEP_SLOT(expr)                                                                        \
+    do {                                                                                           \
+        if (!KOV_HAVE(1)) {                                                                        \
+            goto slow;                                                                             \
+        }                                                                                          \
+        const std::uint32_t slot = code[pc + 1] - 1u;                                              \
+        if (slot >= intCount) {                                                                    \
+            goto slow;                                                                             \
+        }                                                                                          \
+        ints[slot] = (expr);                                                                       \
+        pc += 2;                                                                                   \
+    } while (0)
+// A conditional jump on the popped INT compared with zero; a bad target is left to the
+// handler, which pops again and reports it.
+#define KOV_BRANCH(cmp)                                                                            \
+    do {                                                                                           \
+        if (!KOV_HAVE(2) || top < 4) {                                                             \
+            goto slow;                                                                             \
+        }                                                                                          \
+        if (LoadI32(data + top - 4) cmp 0) {                                                       \
+            const std::uint32_t to_ = code[pc + 1] | (code[pc + 2] << 8);                          \
+            if (to_ < 1 || to_ > length) {                                                         \
+                goto slow;                                                                         \
+            }                                                                                      \
+            top -= 4;                                                                              \
+            KOV_JUMP(to_);                                                                         \
+        } else {                                                                                   \
+            top -= 4;                                                                              \
+            pc += 3;                                                                               \
+        }                                                                                          \
+    } while (0)
+#define KOV_BINARY(expr)                                                                           \
+    do {                                                                                           \
+        if (top < 8) {                                                                             \
+            goto slow;                                                                             \
+        }                                                                                          \
+        const std::int32_t a = LoadI32(data + top - 8);                                            \
+        const std::int32_t b = LoadI32(data + top - 4);                                            \
+        StoreI32(data + top - 8, (expr));                                                          \
+        top -= 4;                                                                                  \
+        pc += 1;                                                                                   \
+    } while (0)
+
+    // Threaded dispatch: each inline operation ends with its own jump to the next one, which
+    // the processor predicts far better than one shared jump.
+    static const void* const kLabels[] = {
+        &&op_None,          &&op_LoadInt,    &&op_StoreInt,  &&op_IncrementInt, &&op_DecrementInt,
+        &&op_PushByte,      &&op_PushWord,   &&op_PushDword, &&op_Jump,         &&op_JumpIfZero,
+        &&op_JumpIfNotZero, &&op_DiscardInt, &&op_NegateInt, &&op_Not,          &&op_Add,
+        &&op_Subtract,      &&op_Multiply,   &&op_Less,      &&op_Greater,      &&op_LessEq,
+        &&op_GreaterEq,     &&op_Equal,      &&op_NotEqual,  &&op_And,          &&op_Or,
+        &&op_Xor,           &&op_LogicalAnd, &&op_LogicalOr,
+    };
+    static_assert(sizeof kLabels / sizeof kLabels[0] ==
+                  static_cast<std::size_t>(FastOp::LogicalOr) + 1);
+    std::uint8_t op = 0;
+#define KOV_NEXT                                                                                   \
+    do {                                                                                           \
+        op = code[pc];                                                                             \
+        goto* kLabels[static_cast<std::uint8_t>(fast[op])];                                        \
+    } while (0)
+
+    KOV_NEXT;
+op_LoadInt : {
+    if (!KOV_HAVE(1) || !KOV_ROOM) {
+        goto slow;
+    }
+    const std::uint32_t slot = code[pc + 1] - 1u;
+    if (slot >= intCount) {
+        goto slow;
+    }
+    StoreI32(data + top, ints[slot]);
+    top += 4;
+    pc += 2;
+    KOV_NEXT;
+}
+op_StoreInt : {
+    if (!KOV_HAVE(1) || top < 4) {
+        goto slow;
+    }
+    const std::uint32_t slot = code[pc + 1] - 1u;
+    if (slot >= intCount) {
+        goto slow;
+    }
+    top -= 4;
+    ints[slot] = LoadI32(data + top);
+    pc += 2;
+    KOV_NEXT;
+}
+op_IncrementInt:
+    KOV_STEP_SLOT(WrapAdd(ints[slot], 1));
+    KOV_NEXT;
+op_DecrementInt:
+    KOV_STEP_SLOT(WrapSub(ints[slot], 1));
+    KOV_NEXT;
+op_PushByte:
+    if (!KOV_HAVE(1) || !KOV_ROOM) {
+        goto slow;
+    }
+    StoreI32(data + top, code[pc + 1]);
+    top += 4;
+    pc += 2;
+    KOV_NEXT;
+op_PushWord:
+    if (!KOV_HAVE(2) || !KOV_ROOM) {
+        goto slow;
+    }
+    StoreI32(data + top, code[pc + 1] | (code[pc + 2] << 8));
+    top += 4;
+    pc += 3;
+    KOV_NEXT;
+op_PushDword:
+    if (!KOV_HAVE(4) || !KOV_ROOM) {
+        goto slow;
+    }
+    StoreI32(data + top, LoadI32(code + pc + 1));
+    top += 4;
+    pc += 5;
+    KOV_NEXT;
+op_Jump:
+    if (!KOV_HAVE(2)) {
+        goto slow;
+    }
+    KOV_JUMP(code[pc + 1] | (code[pc + 2] << 8));
+    KOV_NEXT;
+op_JumpIfZero:
+    KOV_BRANCH(==);
+    KOV_NEXT;
+op_JumpIfNotZero:
+    KOV_BRANCH(!=);
+    KOV_NEXT;
+op_DiscardInt:
+    if (top < 4) {
+        goto slow;
+    }
+    top -= 4;
+    pc += 1;
+    KOV_NEXT;
+op_NegateInt:
+    if (top < 4) {
+        goto slow;
+    }
+    StoreI32(data + top - 4, WrapSub(0, LoadI32(data + top - 4)));
+    pc += 1;
+    KOV_NEXT;
+op_Not:
+    if (top < 4) {
+        goto slow;
+    }
+    StoreI32(data + top - 4, LoadI32(data + top - 4) == 0 ? 1 : 0);
+    pc += 1;
+    KOV_NEXT;
+op_Add:
+    KOV_BINARY(WrapAdd(a, b));
+    KOV_NEXT;
+op_Subtract:
+    KOV_BINARY(WrapSub(a, b));
+    KOV_NEXT;
+op_Multiply:
+    KOV_BINARY(WrapMul(a, b));
+    KOV_NEXT;
+op_Less:
+    KOV_BINARY(a < b ? 1 : 0);
+    KOV_NEXT;
+op_Greater:
+    KOV_BINARY(a > b ? 1 : 0);
+    KOV_NEXT;
+op_LessEq:
+    KOV_BINARY(a <= b ? 1 : 0);
+    KOV_NEXT;
+op_GreaterEq:
+    KOV_BINARY(a >= b ? 1 : 0);
+    KOV_NEXT;
+op_Equal:
+    KOV_BINARY(a == b ? 1 : 0);
+    KOV_NEXT;
+op_NotEqual:
+    KOV_BINARY(a != b ? 1 : 0);
+    KOV_NEXT;
+op_And:
+    KOV_BINARY(a & b);
+    KOV_NEXT;
+op_Or:
+    KOV_BINARY(a | b);
+    KOV_NEXT;
+op_Xor:
+    KOV_BINARY(a ^ b);
+    KOV_NEXT;
+op_LogicalAnd:
+    KOV_BINARY(a != 0 && b != 0 ? 1 : 0);
+    KOV_NEXT;
+op_LogicalOr:
+    KOV_BINARY(a != 0 || b != 0 ? 1 : 0);
+    KOV_NEXT;
+op_None:
+slow:
+    // The handler sees the state as the plain loop keeps it.
+    stack.SetHeight(top);
+    run.opPc = static_cast<std::uint16_t>(pc);
+    run.pc = static_cast<std::uint16_t>(pc + 1);
+    table[op](run);
+    pc = run.pc;
+    if (generation != dispatch.generation) {
+        fast = FastOps().data(); // a handler has rebound an operation
+        generation = dispatch.generation;
+    }
+    data = stack.Data();
+    capacity = stack.Capacity();
+    top = stack.Height();
+    if (rt.stop) {
+        goto leave;
+    }
+    KOV_NEXT;
+leave:
+    stack.SetHeight(top);
+    run.pc = static_cast<std::uint16_t>(pc);
+#undef KOV_HAVE
+#undef KOV_ROOM
+#undef KOV_JUMP
+#undef KOV_BINARY
+#undef KOV_STEP_SLOT
+#undef KOV_BRANCH
+#undef KOV_NEXT
+}
+
+} // namespace
+
 void Execute(Run& run)
 {
     Runtime& rt = run.rt;
@@ -319,11 +672,8 @@ void Execute(Run& run)
                 run.opPc = run.pc;
                 table[run.code[run.pc++]](run);
             }
-        } else {
-            while (!rt.stop) {
-                run.opPc = run.pc;
-                table[run.code[run.pc++]](run);
-            }
+        } else if (!rt.stop) {
+            RunPlain(run);
         }
         // Ending.
         rt.stop = false;

@@ -86,15 +86,61 @@ struct Run
     TypedList* params = nullptr;
     bool ownsParams = false;
 
+    // The INT, REAL and CHAR areas, the descriptor image and the debug flag get far addresses
+    // only when something asks for one (an address operation, the debugger), which most runs
+    // never do.
+    bool areasRegistered = false;
+    std::unique_ptr<RunStorage> storage; // where the vectors go back to at the end
+
     Run(Runtime& runtime, MacroEntry& e) : rt(runtime), entry(e) {}
 };
 
 using Handler = void (*)(Run&);
 
+// The page-0 operations the fetch loop carries out inline while their slot still holds the core
+// handler; every other operation goes through the dispatch table.
+enum class FastOp : std::uint8_t
+{
+    None,
+    LoadInt,
+    StoreInt,
+    IncrementInt,
+    DecrementInt,
+    PushByte,
+    PushWord,
+    PushDword,
+    Jump,
+    JumpIfZero,
+    JumpIfNotZero,
+    DiscardInt,
+    NegateInt,
+    Not,
+    Add,
+    Subtract,
+    Multiply,
+    Less,
+    Greater,
+    LessEq,
+    GreaterEq,
+    Equal,
+    NotEqual,
+    And,
+    Or,
+    Xor,
+    LogicalAnd,
+    LogicalOr,
+};
+
+// The inline form of a core handler, or None for any other handler.
+FastOp FastOpOf(Handler handler);
+
 // Creates the run's variables from the code header; false when memory is short.
 bool CreateVariables(Run& run);
 // Frees what the run owns and unregisters its areas.
 void DestroyVariables(Run& run);
+
+// Gives the run's variable areas their far addresses if they have none yet.
+void RegisterAreas(Run& run);
 
 // Refreshes the debugger's record of descriptor slot after its type or address changed.
 void UpdateDescriptorImage(Run& run, unsigned slot);

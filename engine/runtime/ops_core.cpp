@@ -133,9 +133,10 @@ void OpDecrementInt(Run& run)
 // the called macro and its result is left there.
 void OpCallMacro(Run& run)
 {
-    const std::string line = run.rt.stack.PopString(254);
+    char line[254];
+    const std::uint16_t n = run.rt.stack.PopString(line, sizeof line);
     if (!run.rt.stop) {
-        RunMacro(run.rt, line, run.debug, true);
+        RunMacro(run.rt, {line, n}, run.debug, true);
     }
 }
 
@@ -525,6 +526,8 @@ void OpModulo(Run& run)
     PushInt(run, right == 0 ? 0 : static_cast<std::int32_t>(std::int64_t{left} % right));
 }
 
+constexpr std::uint8_t kStoreStrCode = vocabulary::NumberOf(Operation::StoreStr).code;
+
 // STR operators: the right operand is popped into register A and the left into B.
 void PopStrOperands(Run& run)
 {
@@ -533,11 +536,45 @@ void PopStrOperands(Run& run)
     rt.stack.PopString(*rt.regB);
 }
 
+// The string that "s = s + x" can extend in place: when the left operand on the stack is a
+// reference to STR slot s's own string and the next operation stores into that slot, the
+// result is the same as building it in register B and storing it, because the slot's capacity
+// is at most the 2048 characters the concatenation is cut to.
+TextString* AppendTarget(Run& run)
+{
+    Runtime& rt = run.rt;
+    FarAddress address = 0;
+    StringTag tag = kTagValue;
+    const std::uint32_t next = run.pc;
+    if (rt.stop || run.debug || next + 1u >= run.codeLength || run.code[next] != kStoreStrCode ||
+        Dispatch().page0[kStoreStrCode] != &OpStoreStr || !rt.stack.TopStringRef(address, tag) ||
+        tag != kTagLongString) {
+        return nullptr;
+    }
+    const unsigned slot = run.code[next + 1];
+    if (slot >= run.descriptors.size()) {
+        return nullptr;
+    }
+    const Descriptor& d = run.descriptors[slot];
+    if (d.type != kDescString || d.address != address || d.str == rt.emptyStr.get() ||
+        d.str->Length() > d.str->Capacity()) {
+        return nullptr;
+    }
+    return d.str;
+}
+
 // 91 +: concatenation, cut to 2048 characters.
 void OpConcat(Run& run)
 {
     Runtime& rt = run.rt;
-    PopStrOperands(run);
+    rt.stack.PopString(*rt.regA);
+    if (TextString* target = AppendTarget(run)) {
+        rt.stack.DropString();
+        TsAppend(*target, rt.regA->View());
+        run.pc = static_cast<std::uint16_t>(run.pc + 2); // the store is done
+        return;
+    }
+    rt.stack.PopString(*rt.regB);
     TsAppend(*rt.regB, rt.regA->View());
     rt.stack.PushString(rt.regB->View());
 }
@@ -640,6 +677,50 @@ const OperatorHandler kOperators[] = {
 Handler NotHandler()
 {
     return &OpNot;
+}
+
+FastOp FastOpOf(Handler handler)
+{
+    struct Pair
+    {
+        Handler handler;
+        FastOp op;
+    };
+    static constexpr Pair kInline[] = {
+        {&OpLoadInt, FastOp::LoadInt},
+        {&OpStoreInt, FastOp::StoreInt},
+        {&OpIncrementInt, FastOp::IncrementInt},
+        {&OpDecrementInt, FastOp::DecrementInt},
+        {&OpPushByte, FastOp::PushByte},
+        {&OpPushWord, FastOp::PushWord},
+        {&OpPushDword, FastOp::PushDword},
+        {&OpJump, FastOp::Jump},
+        {&OpJumpIfZero, FastOp::JumpIfZero},
+        {&OpJumpIfNotZero, FastOp::JumpIfNotZero},
+        {&OpDiscardInt, FastOp::DiscardInt},
+        {&OpNegateInt, FastOp::NegateInt},
+        {&OpNot, FastOp::Not},
+        {&OpAdd, FastOp::Add},
+        {&OpSubtract, FastOp::Subtract},
+        {&OpMultiply, FastOp::Multiply},
+        {&OpLess, FastOp::Less},
+        {&OpGreater, FastOp::Greater},
+        {&OpLessEq, FastOp::LessEq},
+        {&OpGreaterEq, FastOp::GreaterEq},
+        {&OpEqual, FastOp::Equal},
+        {&OpNotEqual, FastOp::NotEqual},
+        {&OpAnd, FastOp::And},
+        {&OpOr, FastOp::Or},
+        {&OpXor, FastOp::Xor},
+        {&OpLogicalAnd, FastOp::LogicalAnd},
+        {&OpLogicalOr, FastOp::LogicalOr},
+    };
+    for (const Pair& p : kInline) {
+        if (p.handler == handler) {
+            return p.op;
+        }
+    }
+    return FastOp::None;
 }
 
 std::span<const OperationHandler> CoreOperations()

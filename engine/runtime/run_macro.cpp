@@ -1,5 +1,8 @@
 // RunMacro: the single entry point that parses a macro command line, finds or loads the macro,
 // prepares its run, executes it and cleans up.
+#include <algorithm>
+#include <cstring>
+
 #include "engine/runtime/interpreter.h"
 #include "engine/runtime/macro_loader.h"
 
@@ -9,29 +12,38 @@ namespace {
 
 struct ParsedLine
 {
-    std::string file;
-    std::string macro;
+    std::string_view file;
+    std::string_view macro;
 };
 
-// Steps 1-3: copies the line, fills the parameter register and splits file and macro names.
-ParsedLine ParseLine(Runtime& rt, std::string_view commandLine)
+// The longest command line looked at.
+constexpr std::size_t kMaxCommandLine = 255;
+
+// Steps 1-3: copies the line into buffer (the line may be the parameter register itself),
+// fills the parameter register and splits file and macro names, which point into buffer.
+ParsedLine ParseLine(Runtime& rt, std::string_view commandLine, char (&buffer)[kMaxCommandLine])
 {
-    std::string line(commandLine.substr(0, 255));
+    const std::size_t size = std::min(commandLine.size(), kMaxCommandLine);
+    std::memcpy(buffer, commandLine.data(), size);
+    std::string_view line(buffer, size);
     rt.regA->Clear();
-    const std::size_t blank = line.size() > 1 ? line.find(' ', 1) : std::string::npos;
-    if (blank != std::string::npos) {
-        if (blank + 1 < line.size()) {
-            rt.regA->Assign(std::string_view(line).substr(blank + 1));
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        if (line[i] == ' ') {
+            if (i + 1 < line.size()) {
+                rt.regA->Assign(line.substr(i + 1));
+            }
+            line = line.substr(0, i);
+            break;
         }
-        line.resize(blank);
     }
     ParsedLine parsed;
-    const std::size_t caret = line.find('^');
-    if (caret != std::string::npos) {
-        parsed.file = line.substr(0, caret);
-        parsed.macro = line.substr(caret + 1);
-    } else {
-        parsed.macro = line;
+    parsed.macro = line;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '^') {
+            parsed.file = line.substr(0, i);
+            parsed.macro = line.substr(i + 1);
+            break;
+        }
     }
     return parsed;
 }
@@ -71,11 +83,12 @@ void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepRe
         }
     }
     rt.pendingError = 0;
-    ParsedLine parsed = ParseLine(rt, commandLine);
-    std::string name = parsed.macro;
+    char lineBuffer[kMaxCommandLine];
+    const ParsedLine parsed = ParseLine(rt, commandLine, lineBuffer);
+    std::string name(parsed.macro);
     MacroEntry* entry = rt.macros.Find(name);
     if (entry == nullptr) {
-        const std::string file = parsed.file.empty() ? parsed.macro : parsed.file;
+        const std::string file(parsed.file.empty() ? parsed.macro : parsed.file);
         if (!LoadMacroFile(rt, file)) {
             return;
         }

@@ -127,6 +127,13 @@ void FormatMacroError(int number, int pc, std::string_view title, std::string& c
 // Runs a macro command line: parse, find or load, run, clean up (see run_macro.cpp).
 void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepResults);
 
+// Reads the current buffer's format line into text for EXPAND_TABS; false when the buffer has
+// none or holds fixed-length records, whose tabs are not expanded. The part of the engine that
+// owns the buffers installs it; without a reader no buffer has a format line.
+using FormatLineReader = bool (*)(std::string& text);
+void SetFormatLineReader(FormatLineReader reader);
+FormatLineReader GetFormatLineReader();
+
 // ParseStr / ParseInt: one parameter out of a parameter string.
 std::string ParseStr(std::string_view key, std::string_view source,
                      std::size_t capacity = kMaxString);

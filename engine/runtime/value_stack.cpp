@@ -194,6 +194,20 @@ bool ValueStack::TopString(std::string_view& text, std::uint32_t& entrySize) con
     return true;
 }
 
+bool ValueStack::TopStringRef(FarAddress& address, StringTag& tag) const
+{
+    if (top_ < kRefSize) {
+        return false;
+    }
+    const std::uint8_t t = bytes_[top_ - 1];
+    if (t == kTagValue || t > kTagVmHandle) {
+        return false;
+    }
+    address = ReadU32(&bytes_[top_ - kRefSize]);
+    tag = static_cast<StringTag>(t);
+    return true;
+}
+
 std::uint16_t ValueStack::PopString(char* dst, std::uint16_t capacity)
 {
     std::string_view text;

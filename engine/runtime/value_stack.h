@@ -57,6 +57,12 @@ public:
     // Cuts the stack back to an earlier height (never raises it).
     void CutTo(std::uint32_t height);
 
+    // The block itself, for the interpreter's fetch loop: it keeps the height in a register
+    // while it runs INT operations inline and hands it back with SetHeight before anything
+    // else uses the stack. The block moves only when a push makes it grow.
+    std::uint8_t* Data() const { return data_; }
+    void SetHeight(std::uint32_t height) { top_ = height; }
+
     void PushInt(std::int32_t value)
     {
         if (capacity_ - top_ > 14) {
@@ -87,6 +93,9 @@ public:
     void PushString(std::string_view text);
     // Pushes a reference to a long string (tag 1) or a literal (tag 2); address 0 is empty.
     void PushStringRef(FarAddress address, StringTag tag);
+
+    // The string entry on top when it is a reference (tags 1 to 3): its address and tag.
+    bool TopStringRef(FarAddress& address, StringTag& tag) const;
 
     // Pops a string into dst (at most capacity characters); returns the length copied.
     std::uint16_t PopString(char* dst, std::uint16_t capacity);

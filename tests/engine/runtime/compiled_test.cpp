@@ -1,4 +1,5 @@
 // Real macro sources compiled by the compiler library and run in the engine.
+#include "engine/runtime/dispatch.h"
 #include "tests/engine/runtime/compiled_fixture.h"
 
 namespace kov::runtime::testing {
@@ -83,6 +84,108 @@ TEST_F(CompiledTest, ProgramsThatStopWithAnError)
         RunSource(p.source);
         ASSERT_EQ(host.captions.size(), 1u) << Boxes();
         EXPECT_EQ(host.captions[0], "MACRO ERROR #" + std::to_string(p.error));
+    }
+}
+
+struct StrProgram
+{
+    const char* what;
+    const char* source;
+    const char* expected;
+};
+
+// "s = s + x" extends s in place; the result must be what building the sum and storing it
+// gives, whatever x is and whichever variable receives it.
+TEST_F(CompiledTest, ConcatenationStoredIntoItsLeftOperand)
+{
+    const StrProgram programs[] = {
+        {"cut to the capacity", "STR T() { STR s[5]; s = 'abc'; s = s + 'defg'; return(s); }",
+         "abcde"},
+        {"right operand is the variable itself",
+         "STR T() { STR s; s = 'ab'; s = s + s; s = s + s; return(s); }", "abababab"},
+        {"sum stored elsewhere",
+         "STR T() { STR s, t; s = 'ab'; t = s + 'c'; s = t + s; return(s + '/' + t); }",
+         "abcab/abc"},
+        {"left operand is another variable",
+         "STR T() { STR s, t; s = 'x'; t = 'y'; s = t + s; return(s + t); }", "yxy"},
+        {"cut to 2048",
+         "STR T() { STR s[2048]; INT i; s = ''; i = 0; while (i < 1100) { s = s + 'ab'; i++; } "
+         "return(STR(LENGTH(s)) + COPY(s, 2047, 2)); }",
+         "2048ab"},
+    };
+    for (const StrProgram& p : programs) {
+        SCOPED_TRACE(p.what);
+        rt.stack.CutTo(0);
+        host.captions.clear();
+        host.texts.clear();
+        RunSource(p.source);
+        EXPECT_EQ(Boxes(), "");
+        EXPECT_EQ(PopString(), p.expected);
+    }
+}
+
+// The fetch loop carries out some operations itself; once another part of the engine rebinds
+// one of them, the new handler runs, and after the core handler is put back, that one does.
+TEST_F(CompiledTest, RebindingAnInlineOperationTakesEffect)
+{
+    using vocabulary::Operation;
+    static int calls = 0;
+    const Handler core = Dispatch().page0[vocabulary::NumberOf(Operation::IncrementInt).code];
+    struct Restore
+    {
+        Handler core;
+        ~Restore() { RegisterOperation(Operation::IncrementInt, core); }
+    } restore{core};
+    RegisterOperation(Operation::IncrementInt, [](runtime::Run& run) {
+        (void)ReadByte(run);
+        ++calls;
+    });
+    RunSource("INT T() { INT i; i = 5; i++; i++; return(i); }");
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(PopInt(), 5);
+    RegisterOperation(Operation::IncrementInt, core);
+    RunSource("INT T() { INT i; i = 5; i++; i++; return(i); }");
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(PopInt(), 7);
+    EXPECT_EQ(Boxes(), "");
+}
+
+// EXPAND_TABS fills each tab up to the next tab stop of the current buffer's format line
+// (character 16 in columns 5 and 9 here), with fillers or spaces as TAB_EXPAND says, and moves
+// the column; CRUNCH_TABS takes the fillers out again. Without a format line nothing changes.
+TEST_F(CompiledTest, ExpandTabsFollowsTheFormatLine)
+{
+    struct Reader
+    {
+        static bool Stops(std::string& text)
+        {
+            text = "    \x10   \x10--";
+            return true;
+        }
+        static bool None(std::string&) { return false; }
+        FormatLineReader saved = GetFormatLineReader();
+        ~Reader() { SetFormatLineReader(saved); }
+    } restore;
+    const char* const body = "s = 'a' + CHAR(9) + 'b' + CHAR(9) + 'c'; c = 4; ";
+    const StrProgram programs[] = {
+        {"fillers", "EXPAND_TABS(s, c);",
+         "a\t\xff\xff"
+         "b\t\xff\xff"
+         "c/6"},
+        {"spaces", "TAB_EXPAND = 0; EXPAND_TABS(s, c);", "a   b   c/6"},
+        {"and back", "EXPAND_TABS(s, c); CRUNCH_TABS(s, c);", "a\tb\tc/4"},
+    };
+    for (const StrProgram& p : programs) {
+        SCOPED_TRACE(p.what);
+        for (const bool withFormatLine : {true, false}) {
+            SetFormatLineReader(withFormatLine ? &Reader::Stops : &Reader::None);
+            rt.values.settings[SettingNumber("TAB_EXPAND")] = 1;
+            rt.stack.CutTo(0);
+            RunSource(std::string("STR T() { STR s; INT c; ") + body + p.source +
+                      " return(s + '/' + STR(c)); }");
+            EXPECT_EQ(Boxes(), "");
+            EXPECT_EQ(PopString(), withFormatLine ? p.expected : "a\tb\tc/4");
+        }
     }
 }
 

@@ -187,6 +187,30 @@ TEST(GlobalStoreTest, TypesNamesAndHiding)
     EXPECT_EQ(GlobalStore::BucketOf('~'), 9);
 }
 
+// Storing into an existing INT global puts it at the head of its bucket, as a new record would
+// be, and a walk that stands on it goes on with the record after it.
+TEST(GlobalStoreTest, ReplacedIntGoesToTheHeadOfItsBucket)
+{
+    AddressSpace space;
+    GlobalStore g(space);
+    g.SetInt("A1", 1);
+    g.SetInt("A2", 2);
+    g.SetInt("A3", 3);
+    GlobalType type{};
+    EXPECT_EQ(g.First(type), "A3");
+    g.SetInt("A2", 20); // the walk's next record moves away
+    EXPECT_EQ(g.Next(type), "A1");
+    EXPECT_EQ(g.Next(type), "");
+    g.SetInt("A1", 10);
+    std::string order;
+    for (std::string n = g.First(type); !n.empty(); n = g.Next(type)) {
+        order += n + " ";
+    }
+    EXPECT_EQ(order, "A1 A2 A3 ");
+    EXPECT_EQ(g.Find("a1", GlobalType::Int).intValue, 10);
+    EXPECT_EQ(g.Find("A2", GlobalType::Int).intValue, 20);
+}
+
 TEST(ParseTest, ParametersByKey)
 {
     EXPECT_EQ(ParseStr("/FN=", "/P=1/FN=A//B/X=2"), "A/B");
