@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "common/file_system.h"
+#include "engine/display/display_state.h"
 #include "engine/runtime/dispatch.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/line_store.h"
@@ -322,6 +323,59 @@ TEST_F(WindowBuiltinsTest, GeometryInCharacterCells)
     EXPECT_EQ(Body("SIZE_WINDOW(1, 1, 20, 10); MAKE_WINDOW_VISIBLE(1); UPDATE_WINDOW; "
                    "return(WIN_X1);"),
               10);
+}
+
+// Records the document-window requests the built-ins hand to the window system.
+class RequestHost final : public platform::ViewHost
+{
+public:
+    platform::ViewWindow* ViewOf(std::uintptr_t) override { return nullptr; }
+    std::uintptr_t ActiveChild() override { return 0; }
+    void ActivateChild(std::uintptr_t) override {}
+    void InvalidateFrame() override {}
+    void ShowLineColumn(std::int32_t, std::int32_t) override {}
+    void ShowPageLine(std::int32_t, std::int32_t) override {}
+    bool MoveChild(std::uintptr_t child, const platform::PixelRect& rect) override
+    {
+        moved.push_back(std::to_string(child) + ":" + std::to_string(rect.left) + "," +
+                        std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
+                        std::to_string(rect.bottom));
+        return true;
+    }
+    void ShowDocumentWindow(int window) override { shown.push_back(window); }
+    void CloseFrame() override { ++closed; }
+
+    std::vector<std::string> moved;
+    std::vector<int> shown;
+    int closed = 0;
+};
+
+TEST_F(WindowBuiltinsTest, WindowRequestsGoToTheWindowSystem)
+{
+    RequestHost requests;
+    struct Installed
+    {
+        explicit Installed(platform::ViewHost* host) { display::Display().host = host; }
+        ~Installed() { display::Display().host = nullptr; }
+    } installed(&requests);
+    text::WindowRecord& w = *text::Window(1);
+    w.charWidth = 8;
+    w.charHeight = 16;
+    // A window without its document window yet, and reversed corners, are not moved.
+    EXPECT_EQ(Body("SIZE_WINDOW(1, 2, 30, 12); return(0);"), 0);
+    w.child = 77;
+    EXPECT_EQ(Body("SIZE_WINDOW(30, 2, 1, 12); SIZE_WINDOW(1, 2, 30, 12); return(0);"), 0);
+    EXPECT_EQ(requests.moved, std::vector<std::string>{"77:8,32,240,192"});
+    EXPECT_EQ(w.metricsChanged, 1);
+    EXPECT_EQ(Body("return(WINDOW_HANDLE);"), 77);
+
+    ASSERT_TRUE(text::NewWindow());
+    EXPECT_EQ(Body("MAKE_WINDOW_VISIBLE(1); MAKE_WINDOW_VISIBLE(2); MAKE_WINDOW_VISIBLE(3); "
+                   "return(ERROR_LEVEL);"),
+              1100);
+    EXPECT_EQ(requests.shown, (std::vector<int>{1, 2}));
+    EXPECT_EQ(Body("QUIT(1); return(0);"), 0);
+    EXPECT_EQ(requests.closed, 1);
 }
 
 TEST_F(WindowBuiltinsTest, QuitClosesEveryBufferAndEndsTheSession)
