@@ -560,9 +560,27 @@ const Token& Reader::Next()
     }
     // Fast path: a plain token inside the line goes straight into current_. Comments,
     // directives and names that may be defined take the full path below.
+    if (pendingLineEnd_ && !errors_.Failed()) {
+        // The blank that stands for the line end before this line: skipped like any blank.
+        pendingLineEnd_ = false;
+        lastWasLineEnd_ = true;
+    }
     if (!pendingLineEnd_ && !errors_.Failed()) {
         SkipBlanksInLine();
-        if (pos_ < line_.size()) {
+        // At the end of the line, move on to the next one that has text, as reading the
+        // blank of each line end would.
+        while (pos_ >= line_.size() && !eof_ && !errors_.Failed()) {
+            charLine_ = lineNumber_;
+            charFile_ = fileId_;
+            charColumn_ = static_cast<int>(line_.size()) + 1;
+            if (!ReadNextLine()) {
+                eof_ = true;
+                lastWasLineEnd_ = false;
+                break;
+            }
+            lastWasLineEnd_ = true;
+        }
+        if (pos_ < line_.size() && !errors_.Failed()) {
             const char c = line_[pos_];
             const char u = Upper(c);
             if (c != '/' && c != '#' &&
