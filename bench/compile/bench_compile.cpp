@@ -1,7 +1,7 @@
 // Measures compile speed: the compiler library and the kovc program on a generated source of
 // about 10 MB (many macros of loops, conditions, switches, calls and string work), against
 // "luac5.4 -p" on a Lua source of the same size and shape. Prints MB/s of processor time and
-// the ratios.
+// the ratios. KOV_BENCH_BASELINE may name another kovc program, timed in the same rounds.
 #include "compiler/compile.h"
 #include "compiler/disk_files.h"
 
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -19,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kTargetBytes = 10 * 1024 * 1024;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 std::string KovaraMacro(int n)
 {
@@ -95,16 +96,29 @@ double CpuSeconds(int who)
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Best of kRounds processor times of a shell command; negative when it fails.
+// Processor time of one run of a shell command; negative when it fails.
 double TimeCommand(const std::string& command)
 {
-    double best = 1e30;
+    const double start = CpuSeconds(RUSAGE_CHILDREN);
+    if (std::system(command.c_str()) != 0) {
+        return -1;
+    }
+    return CpuSeconds(RUSAGE_CHILDREN) - start;
+}
+
+// Best processor times of several commands, run in turn within each round so that a change in
+// the machine's load falls on all of them alike.
+std::vector<double> TimeInTurn(const std::vector<std::string>& commands)
+{
+    std::vector<double> best(commands.size(), 1e30);
     for (int r = 0; r < kRounds; ++r) {
-        const double start = CpuSeconds(RUSAGE_CHILDREN);
-        if (std::system(command.c_str()) != 0) {
-            return -1;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            if (best[i] < 0) {
+                continue;
+            }
+            const double t = TimeCommand(commands[i]);
+            best[i] = t < 0 ? -1 : std::min(best[i], t);
         }
-        best = std::min(best, CpuSeconds(RUSAGE_CHILDREN) - start);
     }
     return best;
 }
@@ -157,9 +171,19 @@ int main()
         best = std::min(best, CpuSeconds(RUSAGE_SELF) - start);
         compiled = sink.Count();
     }
-    const double program = TimeCommand(std::string(KOVC_PROGRAM) + " -W -P" + dir.string() + " " +
-                                       kovSource + " > /dev/null");
-    const double luac = TimeCommand("luac5.4 -p " + luaSource);
+    auto kovcCommand = [&](const std::string& program) {
+        return program + " -W -P" + dir.string() + " " + kovSource + " > /dev/null";
+    };
+    std::vector<std::string> commands = {kovcCommand(KOVC_PROGRAM),
+                                         "luac5.4 -p " + luaSource + " 2> /dev/null"};
+    // Another build of kovc to compare with in the same run (say, the one before a change).
+    const char* baseline = std::getenv("KOV_BENCH_BASELINE");
+    if (baseline != nullptr && *baseline != '\0') {
+        commands.push_back(kovcCommand(baseline));
+    }
+    const std::vector<double> times = TimeInTurn(commands);
+    const double program = times[0];
+    const double luac = times[1];
 
     std::printf("source: %d macros, Kovara %.1f MB, Lua %.1f MB (%zu macros compiled)\n", macros,
                 kovMb, luaMb, compiled);
@@ -177,6 +201,13 @@ int main()
         }
     } else {
         std::printf("luac5.4 not found: no ratio\n");
+    }
+    if (times.size() > 2 && times[2] > 0) {
+        std::printf("baseline kovc  %8.3f s  %7.1f MB/s (%s)\n", times[2], kovMb / times[2],
+                    baseline);
+        if (luac > 0) {
+            std::printf("ratio baseline/luac (MB/s): %.2f\n", (kovMb / times[2]) / (luaMb / luac));
+        }
     }
     if (std::getenv("KOV_BENCH_KEEP") == nullptr) {
         fs::remove_all(dir);
