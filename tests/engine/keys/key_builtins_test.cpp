@@ -144,6 +144,41 @@ TEST_F(KeysTest, PassKeyRunsTheAssignmentOfTheCurrentMode)
     EXPECT_EQ(Line(1), "") << "assigned keys are not typed";
 }
 
+std::vector<int>* hookCalls = nullptr;
+
+bool WindowCommandForF5(std::uint16_t key, std::int32_t)
+{
+    hookCalls->push_back(key);
+    return key == 372;
+}
+
+void RecordRestore(int window)
+{
+    hookCalls->push_back(-window);
+}
+
+// Window commands come before the lists; Enter on a minimised window restores it.
+TEST_F(KeysTest, WindowCommandsAndMinimisedWindowsComeFirst)
+{
+    std::vector<int> calls;
+    hookCalls = &calls;
+    keys::Hooks().windowCommand = &WindowCommandForF5;
+    keys::Hooks().restoreWindow = &RecordRestore;
+    RunSource(std::string(kCounters) +
+              "INT T() { MACRO_TO_KEY(372, 'GLOB', 0); MACRO_TO_KEY(373, 'GLOB', 0); "
+              "CMD_TO_KEY(13, CR, 0); PASS_KEY(116, 1); PASS_KEY(117, 1); PASS_KEY(13, 0); "
+              "return(GLOBAL_INT('GLOB')); }");
+    EXPECT_EQ(PopInt(), 1) << "F6 only";
+    EXPECT_EQ(commands, std::vector<int>{58});
+    text::Window(1)->attributes |= text::kWindowMinimised;
+    RunSource("INT T() { PASS_KEY(13, 0); return(0); }");
+    EXPECT_EQ(commands, std::vector<int>{58}) << "Enter restored the window instead";
+    EXPECT_EQ(calls, (std::vector<int>{372, 373, 13, -1}));
+    keys::Hooks() = {};
+    hookCalls = nullptr;
+    EXPECT_EQ(Boxes(), "");
+}
+
 TEST_F(KeysTest, UnassignedKeysAreTypedInEditMode)
 {
     RunSource("INT T() { PASS_KEY(104, 0); PASS_KEY(105, 0); PASS_KEY(0, 0); PASS_KEY(253, 1); "
