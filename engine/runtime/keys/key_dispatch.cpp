@@ -215,11 +215,15 @@ bool ReadKey(Runtime& rt, bool wait)
             }
             keyInput->TranslateAndDispatch(message);
         }
-        if (!wait || keyInput == nullptr || !keyInput->WaitForMessage()) {
-            if (wait) {
-                // Nothing will come: the wait ends with no key rather than never.
-                SetCurrentKey({});
-            }
+        if (!wait) {
+            return false;
+        }
+        if (keyInput == nullptr || !keyInput->WaitForMessage()) {
+            // No key will ever come (a key script at its end, the program closing): the wait
+            // is broken off as by the break key, so that a macro looping on keys ends too.
+            SetCurrentKey({});
+            rt.ctrlBreak = 1;
+            rt.stop = true;
             return false;
         }
     }

@@ -75,8 +75,9 @@ bool DispatchKey(Runtime& rt, std::uint8_t mode, KeyCode key, std::int32_t lPara
 void ProcessTypedKey(Runtime& rt);
 
 // ReadKey: the next key into KEY1/KEY2, from the pushed keys or the message queue; with wait it
-// waits until one comes. False when none was taken (no key was waiting, the break key was
-// pressed, or a waiting read found the queue at its end without a window system to wait on).
+// waits until one comes. False when none was taken: no key was waiting, the break key was
+// pressed, or a waiting read found that no key will come (a key script at its end), which
+// breaks the running macro off as the break key does.
 bool ReadKey(Runtime& rt, bool wait);
 
 // The message loop's handling of a key-down: false when the message must be translated and

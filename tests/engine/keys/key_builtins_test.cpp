@@ -208,8 +208,13 @@ TEST_F(KeysTest, ReadKeyTakesTheNextKeyFromTheQueue)
                      "s = s + ' ' + STR(CHECK_KEY) + ':' + STR(KEY2) + '/' + STR(KEY1); "
                      "return(s + ' ' + STR(CHECK_KEY)); }"),
               "1/116 1:0/122 0");
-    // A waiting read at the end of the script ends with no key.
-    EXPECT_EQ(RunStr("STR T() { READ_KEY; return(STR(KEY1) + '/' + STR(KEY2)); }"), "0/0");
+    // A waiting read at the end of the script is broken off as by the break key, so that a
+    // macro waiting for one particular key does not loop for ever.
+    RunSource("INT T() { SET_GLOBAL_INT('READS', 0); while (KEY1 != 27) { "
+              "SET_GLOBAL_INT('READS', GLOBAL_INT('READS') + 1); READ_KEY; } return(1); }");
+    EXPECT_NE(Boxes().find("#1000"), std::string::npos) << Boxes();
+    EXPECT_EQ(rt.globals.Find("READS", GlobalType::Int).intValue, 1);
+    EXPECT_EQ(keys::CurrentKey().Word(), 0);
 }
 
 TEST_F(KeysTest, EventMacroAndItsMask)

@@ -36,6 +36,10 @@ check 0 $'hello key F5\nhello char Esc' "" "$work/typed.txt" --keys "x<F5>" --lo
 if [ "$(cat "$work/typed.txt")" != "xab<Cone" ]; then
     echo "FAIL: typed text: $(cat "$work/typed.txt")"; failures=$((failures + 1))
 fi
+# A macro still waiting for a key when the typed keys run out is broken off.
+check 3 "got 122" \
+    "MACRO ERROR #1000: WAIT   PC = 18   Ctrl-Break was hit.  Do you wish to abort this macro (unexpected results could occur)?" \
+    --load HELLO --run BIND --keys "<F6>z"
 "$kovrun" --keys "<NoSuchKey>" >/dev/null 2>"$work/err"
 if [ $? != 2 ] || ! grep -q 'unknown key name <NoSuchKey>' "$work/err"; then
     echo "FAIL: unknown key name"; failures=$((failures + 1))
