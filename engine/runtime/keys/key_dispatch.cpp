@@ -10,12 +10,20 @@ namespace kov::runtime::keys {
 
 namespace {
 
-// Settings the key path reads and writes.
-constexpr int kSettingMode = 48;
-constexpr int kSettingKey1 = 49;
-constexpr int kSettingKey2 = 50;
-constexpr int kSettingPrevKey1 = 133;
-constexpr int kSettingPrevKey2 = 134;
+// The numbers of the settings the key path reads and writes, from the vocabulary.
+struct KeySettings
+{
+    std::uint8_t mode = SettingNumber("MODE");
+    std::uint8_t key1 = SettingNumber("KEY1");
+    std::uint8_t key2 = SettingNumber("KEY2");
+    std::uint8_t prevKey1 = SettingNumber("PREV_KEY1");
+    std::uint8_t prevKey2 = SettingNumber("PREV_KEY2");
+};
+const KeySettings& Numbers()
+{
+    static const KeySettings numbers;
+    return numbers;
+}
 
 // EVENT_MODE: with the filter bit set the event macro runs only for the events in the mask.
 constexpr std::uint16_t kEventFilterBit = 0x8000;
@@ -105,26 +113,26 @@ void ResetKeys()
 KeyCode CurrentKey()
 {
     const auto& settings = Values().settings;
-    return {settings[kSettingKey1], settings[kSettingKey2]};
+    return {settings[Numbers().key1], settings[Numbers().key2]};
 }
 
 void SetCurrentKey(KeyCode key)
 {
     auto& settings = Values().settings;
-    settings[kSettingKey1] = key.code;
-    settings[kSettingKey2] = key.flags;
+    settings[Numbers().key1] = key.code;
+    settings[Numbers().key2] = key.flags;
 }
 
 void SavePreviousKey()
 {
     auto& settings = Values().settings;
-    settings[kSettingPrevKey1] = settings[kSettingKey1];
-    settings[kSettingPrevKey2] = settings[kSettingKey2];
+    settings[Numbers().prevKey1] = settings[Numbers().key1];
+    settings[Numbers().prevKey2] = settings[Numbers().key2];
 }
 
 std::uint8_t CurrentMode()
 {
-    return Values().settings[kSettingMode];
+    return Values().settings[Numbers().mode];
 }
 
 void PushKey(std::uint16_t key)
