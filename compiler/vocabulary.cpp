@@ -153,10 +153,24 @@ public:
         for (const KeywordName& k : kKeywords) {
             Add(k.name, WordKind::Keyword, static_cast<std::uint16_t>(k.keyword));
         }
-        AddTable(kProcedures, WordKind::Procedure);
-        AddTable(kFunctions, WordKind::Function);
-        AddTable(kSystemVariables, WordKind::SystemVariable);
-        AddTable(kSettings, WordKind::Setting);
+        // Plain loops rather than a member template: some compilers do not instantiate one in
+        // time for a constant initialiser.
+        std::uint16_t index = 0;
+        for (const Procedure& p : kProcedures) {
+            Add(p.name, WordKind::Procedure, index++);
+        }
+        index = 0;
+        for (const Function& f : kFunctions) {
+            Add(f.name, WordKind::Function, index++);
+        }
+        index = 0;
+        for (const SystemVariable& v : kSystemVariables) {
+            Add(v.name, WordKind::SystemVariable, index++);
+        }
+        index = 0;
+        for (const Setting& t : kSettings) {
+            Add(t.name, WordKind::Setting, index++);
+        }
         for (const SpecialName& s : kSpecialWords) {
             Add(s.name, s.kind, static_cast<std::uint16_t>(s.word));
         }
@@ -183,14 +197,6 @@ private:
         std::string_view name{};
         ReservedWord word{WordKind::Keyword, 0};
     };
-
-    template <typename Table> constexpr void AddTable(const Table& table, WordKind kind)
-    {
-        std::uint16_t index = 0;
-        for (const auto& record : table) {
-            Add(record.name, kind, index++);
-        }
-    }
 
     // Inserts a word unless it is already there: the first table that names it wins.
     constexpr void Add(std::string_view name, WordKind kind, std::uint16_t value)
