@@ -176,6 +176,16 @@ const SystemVariableHandler kVariables[] = {
              RepaintWindow(w);
          });
      }},
+    // INSERT_MODE: the runtime holds the flag; a store also gives the caret its new shape while
+    // REFRESH is on.
+    {"INSERT_MODE", [](Run& run) { PushInt(run, Values().insertMode ? 1 : 0); },
+     [](Run& run) {
+         Values().insertMode = PopArg(run) != 0;
+         text::WindowRecord* w = CurrentWindow();
+         if (w != nullptr && text::SettingOn(text::Setting::REFRESH)) {
+             RecreateCaret(*w);
+         }
+     }},
     {"INS_CURSOR", [](Run& run) { PushInt(run, display::Display().insCursor); },
      [](Run& run) {
          display::Display().insCursor = static_cast<std::uint8_t>(PopArg(run));

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/display/display_state.h"
+#include "engine/display/metrics.h"
+#include "engine/platform/headless/recording_surface.h"
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/editor/editor_builtins.h"
 #include "engine/runtime/runtime_host.h"
@@ -488,6 +490,44 @@ TEST_F(EditorTest, EveryBuiltinAndVariableOfTheShareIsBound)
         }
         EXPECT_TRUE(found) << name;
     }
+}
+
+// A shown window over the recording host: what the refresh after each built-in paints, and the
+// caret shape INSERT_MODE gives.
+TEST_F(EditorTest, RefreshPaintsTheChangedLineAndInsertModeShapesTheCaret)
+{
+    platform::headless::RecordingViewHost viewHost;
+    display::Display().host = &viewHost;
+    text::WindowRecord& w = *text::Window(1);
+    w.child = viewHost.AddWindow();
+    w.shown = 1;
+    platform::headless::RecordingViewWindow& view = viewHost.Get(w.child);
+    view.clientRect = {0, 0, 400, 160};
+    ASSERT_TRUE(display::ComputeMetrics(w, nullptr));
+    Values().settings[SettingNumber("REFRESH")] = 1;
+
+    Run("TEXT('hello');");
+    std::string drawn;
+    for (const auto& call : view.surface.Calls(platform::headless::DrawCall::Kind::Text)) {
+        drawn += call.text;
+    }
+    EXPECT_NE(drawn.find("hello"), std::string::npos) << drawn;
+    EXPECT_EQ(viewHost.statusKind, 'L');
+    EXPECT_EQ(viewHost.status2, 6);
+
+    struct Case
+    {
+        int insertMode;
+        int caretWidth;
+    } cases[] = {{0, w.charWidth}, {1, display::Display().borderSize + 1}};
+    for (const Case& c : cases) {
+        view.calls.clear();
+        Run("INSERT_MODE = " + std::to_string(c.insertMode) + ";");
+        const auto created = view.Calls(platform::headless::WindowCall::Kind::CreateCaret);
+        ASSERT_EQ(created.size(), 1u) << c.insertMode;
+        EXPECT_EQ(created[0].a, c.caretWidth) << c.insertMode;
+    }
+    display::Display().host = nullptr;
 }
 
 int g_refreshes = 0;
