@@ -159,7 +159,7 @@ std::string_view StrSlotText(Run& run, unsigned slot)
         return {};
     }
     if (d->type == kDescString) {
-        return d->str->View();
+        return d->str != nullptr ? d->str->View() : std::string_view{};
     }
     if (d->type == kDescRefStr) {
         const Region* r = run.rt.addresses.FindStart(d->address, RegionKind::LongString);

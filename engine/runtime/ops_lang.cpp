@@ -211,7 +211,10 @@ void OpDeclareRefParam(Run& run)
     if (d == nullptr || run.rt.stop) {
         return;
     }
-    if (d->owned) {
+    // Only the reference types exist; any other byte is not code the compiler writes.
+    const bool reference = type == kDescRefStr || type == kDescRefInt || type == kDescRefReal ||
+                           type == kDescRefStruct || type == 7 || type == kDescRefChar;
+    if (d->owned || !reference) {
         Fail(run, 7);
         return;
     }
@@ -591,7 +594,9 @@ void OpStrToStruct(Run& run)
         return;
     }
     const std::string_view text = StrSlotText(run, strSlot);
-    std::memmove(p, text.data(), text.size() < size ? text.size() : size);
+    if (!text.empty()) {
+        std::memmove(p, text.data(), text.size() < size ? text.size() : size);
+    }
 }
 
 // MAKE_WORD(low, high): two bytes packed into 16 bits.
