@@ -16,7 +16,7 @@ inline constexpr std::uint8_t kFlagExtended = 0x80;
 // The extended-key bit of a keyboard message's lParam.
 inline constexpr std::int32_t kExtendedKeyBit = 1 << 24;
 
-// Windows virtual-key numbers the engine treats specially or names.
+// Windows virtual-key numbers the engine tests for or names.
 enum VirtualKey : std::uint8_t
 {
     kVkCancel = 0x03,
