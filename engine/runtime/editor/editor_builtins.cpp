@@ -7,6 +7,7 @@
 #include "engine/display/display_state.h"
 #include "engine/display/update_cycle.h"
 #include "engine/runtime/editor/editor_internal.h"
+#include "engine/runtime/runtime.h"
 #include "engine/runtime/runtime_host.h"
 #include "engine/text/editing/editing_hooks.h"
 #include "engine/text/editing/editing_state.h"
@@ -77,6 +78,18 @@ void RunMacroFromEditing(std::string_view commandLine)
     }
 }
 
+// EXPAND_TABS takes its tab stops from the current buffer's format line; buffers of fixed-length
+// records have none.
+bool ReadFormatLine(std::string& text)
+{
+    const text::BufferRecord* buffer = text::Buffer(text::Windows().currentNumber);
+    if (buffer == nullptr || !buffer->formatLine || buffer->fixedLineLength != 0) {
+        return false;
+    }
+    text = *buffer->formatLine;
+    return true;
+}
+
 bool BreakPressed()
 {
     return g_runtime != nullptr && g_runtime->Host().BreakPressed();
@@ -109,6 +122,7 @@ void RegisterEditorBuiltins()
     services.executeCommand = &ExecuteEditorCommand;
     services.refreshDisplay = &RefreshDisplay;
     services.runEnded.push_back(&CloseOpenUndoGroups);
+    SetFormatLineReader(&ReadFormatLine);
     JoinEngine();
 }
 

@@ -370,6 +370,18 @@ TEST_F(EditorTest, SystemVariablesRoundTrip)
     EXPECT_TRUE(Boxes().empty()) << Boxes();
 }
 
+// EXPAND_TABS takes its stops from the current buffer's format line (character 16 marks one), and
+// leaves the text alone in a buffer without one.
+TEST_F(EditorTest, ExpandTabsUsesTheCurrentBuffersFormatLine)
+{
+    const std::string expand = "TAB_EXPAND = 0; s = 'a' + CHAR(9) + 'b'; c = 3; EXPAND_TABS(s, c); "
+                               "return(s + '/' + STR(c)); }";
+    EXPECT_EQ(RunStr("STR T() { STR s; INT c; FORMAT_LINE = '      ' + CHAR(16) + '--'; " + expand),
+              "a     b/7");
+    EXPECT_EQ(RunStr("STR T() { STR s; INT c; FORMAT_LINE = ''; " + expand), "a\tb/3");
+    EXPECT_TRUE(Boxes().empty()) << Boxes();
+}
+
 TEST_F(EditorTest, SortLinesByColumnsAsOneUndoStep)
 {
     struct Case
