@@ -4,27 +4,42 @@
 namespace kov::display {
 namespace {
 
-constexpr std::int16_t kDisabled = -1;
+constexpr std::int16_t kDisabled = std::int16_t(-0x8000);
 
-// Start colours: black on white text, the marking slots in clear colours, syntax colours on,
-// and the optional slots (page break, changed line, cursor line, gutter, margin) off.
+// Colours as 0x00BBGGRR.
+constexpr platform::Colour kBlack = 0x000000;
+constexpr platform::Colour kWhite = 0xFFFFFF;
+constexpr platform::Colour kBlue = 0xFF0000;
+constexpr platform::Colour kCyan = 0xFFFF00;
+constexpr platform::Colour kNavy = 0x800000;
+constexpr platform::Colour kGrey = 0x808080;
+constexpr platform::Colour kPurple = 0x800080;
+constexpr platform::Colour kRed = 0x0000FF;
+constexpr platform::Colour kGreen = 0x008000;
+
+// Start colours of the engine-wide table: black on white text, white on blue blocks, found text
+// on cyan, the syntax slots in their colours and styles, and the unused slots disabled.
 ColourTable StartColours()
 {
     ColourTable t;
     for (ColourSlot& s : t)
-        s = {0x000000, 0xFFFFFF, kDisabled};
-    t[kSlotNormal] = {0x000000, 0xFFFFFF, 0};
-    t[kSlotBlock] = {0xFFFFFF, 0x800000, 0};
-    t[kSlotFound] = {0x000000, 0x00FFFF, 0};
-    t[kSlotEof] = {0x808080, 0xFFFFFF, 0};
-    t[kSlotKeyword] = {0x800000, 0xFFFFFF, 1};
-    t[kSlotSymbol] = {0x000080, 0xFFFFFF, 0};
-    t[kSlotLineComment] = {0x008000, 0xFFFFFF, 2};
-    t[11] = {0x008000, 0xFFFFFF, 2};
-    t[kSlotBlockComment1] = {0x008000, 0xFFFFFF, 2};
-    t[kSlotBlockComment2] = {0x008080, 0xFFFFFF, 2};
-    t[kSlotNumber] = {0x808000, 0xFFFFFF, 0};
-    t[kSlotString] = {0x800080, 0xFFFFFF, 0};
+        s = {kWhite, kWhite, kDisabled};
+    t[0] = {kBlack, kWhite, 0};
+    t[1] = {kWhite, kBlue, 0};
+    t[2] = {kBlack, kCyan, 0};
+    t[3] = {kNavy, kWhite, 0};
+    t[4] = {kBlack, kWhite, 0};
+    t[5] = {kGrey, kWhite, 0};
+    t[8] = {kPurple, kWhite, 0x0301};
+    t[9] = {kPurple, kWhite, 0x0101};
+    for (int s = 10; s <= 13; ++s)
+        t[std::size_t(s)] = {kRed, kWhite, 0x0302};
+    t[14] = {kGreen, kWhite, 0x0100};
+    t[15] = {kGreen, kWhite, 0x0100};
+    t[16] = {kWhite, kRed, 0};
+    t[17] = {kBlack, kCyan, 0};
+    t[18] = {kCyan, kCyan, 0};
+    t[19] = {kCyan, kCyan, 0};
     return t;
 }
 

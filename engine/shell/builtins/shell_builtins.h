@@ -1,4 +1,4 @@
-// The built-ins of the shell's portable services: timers, command queue, menus, window commands, colours, fonts, labels, spelling.
+// Registers the shell's built-ins: timers, menus, window commands, colours, labels, spelling.
 #pragma once
 
 namespace kov::shell {

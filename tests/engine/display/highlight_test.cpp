@@ -170,6 +170,7 @@ TEST_F(HighlightTest, DefinitionRoundTripsThroughItsBlockForm)
 TEST_F(HighlightTest, ClosingABlockCommentRecoloursTheLinesBelowAfterTheRepaint)
 {
     DistinctColours();
+    GlobalColours()[kSlotChanged].flags = -1; // the changed line keeps its syntax colours
     const int w = OpenWindow(40, 25);
     std::vector<std::string> lines(25, "code");
     lines[9] = "x /* open";

@@ -239,6 +239,7 @@ TEST_F(PainterTest, MarginLineAndFocusRectangle)
 {
     Fill(window, {"text"});
     W(window).rightMargin = 10;
+    EnableSlot(kSlotRightMargin, -1);
     Paint(1, 1);
     EXPECT_TRUE(View(window).surface.Calls(DrawCall::Kind::DottedLine).empty());
     EnableSlot(kSlotRightMargin);

@@ -1,0 +1,60 @@
+// What the message loop (kovrun's, or the frame's on Windows) and the key dispatcher call of the
+// shell's portable services: the time stamps, the timer service, the handed-over command lines
+// and the window commands.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "engine/runtime/runtime.h"
+
+namespace kov::shell {
+
+// Hooks the window system sets; an empty entry takes the headless behaviour given.
+struct LoopHooks
+{
+    // Posts WM_COMMAND for a window command found by its key; headless: executed at once.
+    void (*postCommand)(std::uint16_t id, std::int32_t lParam) = nullptr;
+    // The program's command line replaced while a handed-over one is processed (the argument
+    // count follows it, the default arguments are off), and put back afterwards; headless
+    // nothing is replaced.
+    void (*useCommandLine)(std::string_view commandLine) = nullptr;
+    void (*restoreCommandLine)() = nullptr;
+};
+LoopHooks& Hooks();
+
+// The runtime the shell runs engine-called macros in (timers, window commands found by key).
+// Every shell built-in and every loop call below also attaches the runtime it is given.
+void AttachRuntime(runtime::Runtime& rt);
+
+// The current tick count (the platform's tick source).
+std::int32_t Now();
+
+// Time stamps: a key-down taken from the queue (also an event), any message, a display update.
+void NoteKeyDown();
+void NoteMessage();
+void NoteDisplayUpdate();
+
+// Services the timer events with the current tick count and key mode (the MODE setting); does
+// nothing when the tick has not changed since the last service.
+void ServiceTimers(runtime::Runtime& rt);
+
+// A later launcher's command line: queued at the head, the empty text ignored.
+bool HandOverCommandLine(std::string_view commandLine);
+// Runs "PARMLOAD /M=1" once for each queued command line, newest first.
+void ProcessCommandLines(runtime::Runtime& rt);
+
+// Executes window command id: looked up in the current window's list, then the global list.
+// False when no record has that id.
+bool ExecuteWindowCommand(runtime::Runtime& rt, std::uint16_t id, std::int32_t lParam);
+
+// The key dispatcher's first look: a key that is a window command's key in the current
+// window's list, else in the global list, posts (headless: executes) that command. True when
+// one was found.
+bool WindowCommandForKey(std::uint16_t key, std::int32_t lParam);
+
+// The WCMDISENABLED test: window 0 is the global list; an id without a record counts as
+// enabled.
+bool WindowCommandEnabled(runtime::Runtime& rt, int window, std::uint16_t id);
+
+} // namespace kov::shell

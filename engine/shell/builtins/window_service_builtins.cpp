@@ -1,0 +1,163 @@
+// The Windows-service built-ins: the clipboard (WIN3_COPY, WIN3_PASTE, WIN3_CLIPBOARD), the
+// application, client and frame handles, view and list windows, subclassing with a macro and
+// PASS_EVENT_THROUGH.
+#include "engine/platform/clipboard.h"
+#include "engine/shell/builtins/clipboard_text.h"
+#include "engine/shell/builtins/shell_families.h"
+#include "engine/shell/builtins/window_services.h"
+
+namespace kov::shell {
+namespace {
+
+using runtime::PopArg;
+using runtime::PushInt;
+using runtime::Run;
+
+// WIN3_CLIPBOARD: 1 text, 2 OEM text only, 0 none or the clipboard cannot be opened.
+void BuiltinWin3Clipboard(Run& run)
+{
+    platform::Clipboard& clipboard = platform::SystemClipboard();
+    int result = 0;
+    if (clipboard.Open()) {
+        switch (clipboard.Content()) {
+        case platform::ClipboardContent::Text:
+            result = 1;
+            break;
+        case platform::ClipboardContent::OemText:
+            result = 2;
+            break;
+        case platform::ClipboardContent::None:
+            break;
+        }
+        clipboard.Close();
+    }
+    PushInt(run, result);
+}
+
+// WIN3_COPY: the marked block onto the clipboard as text with CR LF line ends.
+void BuiltinWin3Copy(Run& run)
+{
+    std::string text;
+    const int converted = BlockToText(kCopyCapacity, text);
+    if (converted != 0) {
+        PushInt(run, converted);
+        return;
+    }
+    platform::Clipboard& clipboard = platform::SystemClipboard();
+    if (!clipboard.Open()) {
+        PushInt(run, 5);
+        return;
+    }
+    const bool set = clipboard.SetText(text);
+    clipboard.Close();
+    PushInt(run, set ? 0 : 6);
+}
+
+// WIN3_PASTE: the clipboard's text inserted at the cursor and marked as a stream block.
+void BuiltinWin3Paste(Run& run)
+{
+    platform::Clipboard& clipboard = platform::SystemClipboard();
+    if (!clipboard.Open()) {
+        PushInt(run, 100);
+        return;
+    }
+    const std::optional<std::string> text = clipboard.Text();
+    clipboard.Close();
+    if (!text) {
+        PushInt(run, 101);
+        return;
+    }
+    PushInt(run, TextToBuffer(*text) ? 0 : 102);
+}
+
+std::int32_t Ask(std::int32_t (*answer)())
+{
+    return answer ? answer() : 0;
+}
+
+void BuiltinAppHandle(Run& run)
+{
+    PushInt(run, Ask(WindowSystem().appHandle));
+}
+void BuiltinClientHandle(Run& run)
+{
+    PushInt(run, Ask(WindowSystem().clientHandle));
+}
+void BuiltinFrameHandle(Run& run)
+{
+    PushInt(run, Ask(WindowSystem().frameHandle));
+}
+
+// CREATE_KOV_LIST / CREATE_KOV_LIST2(name, window, style, x, y, width, height, parent, id).
+void CreateWindowFor(Run& run, std::int32_t (*create)(const ListRequest&))
+{
+    ListRequest request;
+    request.id = PopArg(run);
+    request.parent = PopArg(run);
+    request.height = PopArg(run);
+    request.width = PopArg(run);
+    request.y = PopArg(run);
+    request.x = PopArg(run);
+    request.style = PopArg(run);
+    request.window = PopArg(run);
+    const std::string name = run.rt.stack.PopString(255);
+    request.name = name;
+    if (!run.rt.stop) {
+        PushInt(run, create ? create(request) : 0);
+    }
+}
+
+void BuiltinCreateKovList(Run& run)
+{
+    CreateWindowFor(run, WindowSystem().createView);
+}
+void BuiltinCreateKovList2(Run& run)
+{
+    CreateWindowFor(run, WindowSystem().createList);
+}
+
+// SUBCLASS_WITH_MACRO(window, macro, data): always 0.
+void BuiltinSubclassWithMacro(Run& run)
+{
+    const std::string data = run.rt.stack.PopString(255);
+    const std::string macro = run.rt.stack.PopString(20);
+    const std::int32_t window = PopArg(run);
+    if (run.rt.stop) {
+        return;
+    }
+    if (WindowSystem().subclassWithMacro && window != 0) {
+        WindowSystem().subclassWithMacro(window, macro, data);
+    }
+    PushInt(run, 0);
+}
+
+void BuiltinPassEventThrough(Run&)
+{
+    if (WindowSystem().passEventThrough) {
+        WindowSystem().passEventThrough();
+    }
+}
+
+} // namespace
+
+WindowServices& WindowSystem()
+{
+    static WindowServices services;
+    return services;
+}
+
+void RegisterWindowServiceBuiltins()
+{
+    Bind("WIN3_CLIPBOARD", &BuiltinWin3Clipboard);
+    Bind("WIN3_COPY", &BuiltinWin3Copy);
+    Bind("WIN3_PASTE", &BuiltinWin3Paste);
+    Bind("APP_HANDLE", &BuiltinAppHandle);
+    Bind("CLIENT_HANDLE", &BuiltinClientHandle);
+    Bind("FRAME_HANDLE", &BuiltinFrameHandle);
+    Bind("CREATE_KOV_LIST", &BuiltinCreateKovList);
+    Bind("CREATE_KOV_LIST2", &BuiltinCreateKovList2);
+    Bind("SUBCLASS_WITH_MACRO", &BuiltinSubclassWithMacro);
+    Bind("PASS_EVENT_THROUGH", &BuiltinPassEventThrough);
+}
+
+} // namespace kov::shell
