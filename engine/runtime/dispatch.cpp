@@ -244,7 +244,11 @@ bool RegisterBuiltin(std::string_view name, Handler handler, bool readsOnly)
 
 void RegisterOperation(vocabulary::Operation op, Handler handler)
 {
-    Dispatch().page0[vocabulary::NumberOf(op).code] = handler;
+    // Operations live on page 0 or on a page of their own (KEY_TO_WINDOW on page 4, WCMD_TO_KEY
+    // on page 246).
+    if (Handler* slot = Dispatch().Slot(vocabulary::NumberOf(op))) {
+        *slot = handler;
+    }
     ++Dispatch().generation;
 }
 

@@ -57,6 +57,22 @@ TEST(DispatchTest, ListedNamesAreVocabularyWordsWithoutHandlers)
     }
 }
 
+// An operation with a page of its own is rebound on that page; page 0's slot of the same code
+// keeps its handler.
+TEST(DispatchTest, RebindingAnOperationUsesItsOwnPage)
+{
+    const vocabulary::BuiltinNumber number = vocabulary::NumberOf(vocabulary::Operation::KeyToWindow);
+    ASSERT_EQ(number.page, 4);
+    DispatchTables& t = Dispatch();
+    const Handler page0Before = t.page0[number.code];
+    const Handler before = *t.Slot(number);
+    const Handler replacement = [](runtime::Run&) {};
+    RegisterOperation(vocabulary::Operation::KeyToWindow, replacement);
+    EXPECT_EQ(*t.Slot(number), replacement);
+    EXPECT_EQ(t.page0[number.code], page0Before);
+    RegisterOperation(vocabulary::Operation::KeyToWindow, before);
+}
+
 TEST(DispatchTest, PageBytesDispatchIntoTheirPages)
 {
     const DispatchTables& t = Dispatch();
