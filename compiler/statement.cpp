@@ -769,8 +769,7 @@ bool StatementCompiler::KeyStatement(Keyword keyword, std::string_view terminato
     if (!expr_.Expect("(", kErrOpenParen)) {
         return false;
     }
-    const bool lastIsKey = keyword == Keyword::UnassignKey;
-    if (!expr_.KeyOperand(lastIsKey ? ")" : ",")) {
+    if (!expr_.KeyOperand(",")) {
         return false;
     }
     switch (keyword) {
@@ -811,7 +810,10 @@ bool StatementCompiler::KeyStatement(Keyword keyword, std::string_view terminato
         code.Op(Operation::CmdToKey);
         break;
     }
-    case Keyword::UnassignKey:
+    case Keyword::UnassignKey: // key, mode
+        if (!expr_.ExpressionOf(ValueType::Int, ")")) {
+            return false;
+        }
         code.Op(Operation::UnassignKey);
         break;
     default: // WCMD_TO_KEY

@@ -72,6 +72,7 @@ TEST(Encoding, MacroBodies)
         {"cmd to key",
          "MACRO T { CMD_TO_KEY(<UP>, UP, EDIT); }",
          {62, 0, 0x48, 61, 3, 61, 0, 142, 8, 0}},
+        {"unassign key", "MACRO T { UNASSIGN_KEY(<F2>, 1); }", {62, 0, 0x3C, 61, 1, 143, 8, 0}},
         {"memory access",
          kPrefix + "x = MEMB(1); MEMW(2, 3); }",
          {61, 1, 29, 6, 7, 1, 61, 2, 61, 3, 29, 9, 8, 0}},
