@@ -35,4 +35,17 @@ MACRO DEMO
     MAKE_MESSAGE('Reversed: ' + REVERSED('Kovara'));
     MAKE_MESSAGE('Hex of 48879: ' + HEX_STR(48879));
     MAKE_MESSAGE('Parameters: ' + MPARM_STR);
+
+    // Editing the current window: type two lines, find a typo, replace it, read the lines back.
+    TEXT('Kovara edits text with compiled macros.');
+    CR;
+    TEXT('Macros can serch and replace.');
+    TOF;
+    if (SEARCH_FWD('serch', 0)) {
+        REPLACE('search');
+    }
+    for (i = 1; i <= 2; i++) {
+        GOTO_LINE(i);
+        MAKE_MESSAGE('Line ' + STR(i) + ': ' + GET_LINE);
+    }
 }
