@@ -1,6 +1,7 @@
 // Page 246 language operations: typed parameter lists, reference parameters, structures, the
 // string switch, and the built-ins that read typed parameters.
 #include <cstring>
+#include <iterator>
 
 #include "engine/runtime/dispatch.h"
 
@@ -271,7 +272,17 @@ bool ReadField(Run& run, FieldOperand& f)
     f.indexed = ReadByte(run) != 0;
     f.count = ReadWord(run);
     f.elementSize = ReadWord(run);
-    return !run.rt.stop;
+    if (run.rt.stop) {
+        return false;
+    }
+    // The bytes an element of each field type needs; an element size below that is not code the
+    // compiler writes, and reading or writing the value would leave the element.
+    constexpr std::uint8_t kLeastSize[] = {0, 1, 1, 2, 4, 2, 4, 6, 0};
+    if (f.type < std::size(kLeastSize) && f.elementSize < kLeastSize[f.type]) {
+        Fail(run, 7);
+        return false;
+    }
+    return true;
 }
 
 // The far address of the structure held by STR-class slot: its own block or the referenced one.
