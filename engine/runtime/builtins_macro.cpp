@@ -73,7 +73,9 @@ void BuiltinInqMacro(Run& run)
 // MPARM_STR: the run's parameter string (descriptor 0), by reference.
 void BuiltinMparmStr(Run& run)
 {
-    run.rt.stack.PushStringRef(run.descriptors[0].address, kTagLongString);
+    if (const Descriptor* d = StrSlot(run, 0)) {
+        run.rt.stack.PushStringRef(d->address, kTagLongString);
+    }
 }
 
 // PARAM_STR(n) / PARAM_COUNT: the program's own command-line arguments.

@@ -1,6 +1,7 @@
 // The fetch loop, the ending rules of a run, control transfers, slots and run variables.
 #include "engine/runtime/interpreter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -49,15 +50,13 @@ void Fail(Run& run, int number)
     ShowMacroError(run.rt, number, run.opPc, RunTitle(run));
 }
 
-void CountJump(Run& run)
+void PollBreak(Run& run)
 {
     Runtime& rt = run.rt;
-    if (--rt.breakCountdown == 0) {
-        rt.breakCountdown = 20;
-        if (rt.Host().BreakPressed()) {
-            rt.ctrlBreak = 1;
-            rt.stop = true;
-        }
+    rt.breakCountdown = 20;
+    if (rt.Host().BreakPressed()) {
+        rt.ctrlBreak = 1;
+        rt.stop = true;
     }
 }
 
@@ -100,6 +99,9 @@ Descriptor* StrSlot(Run& run, unsigned slot)
     if (slot >= run.descriptors.size()) {
         Fail(run, 7);
         return nullptr;
+    }
+    if (slot == 0 && !run.paramRegistered) {
+        RegisterParamString(run);
     }
     return &run.descriptors[slot];
 }
@@ -172,17 +174,15 @@ std::string_view StrSlotText(Run& run, unsigned slot)
 
 namespace {
 
-// Exchanges the run's variable storage with a pooled record: the run takes it at its start
-// and hands it back at its end.
-void SwapStorage(Run& run, RunStorage& storage)
+// Sets a pooled area to count copies of value, keeping its allocation.
+template <typename T> inline void FillArea(std::vector<T>& area, std::size_t count, const T& value)
 {
-    using std::swap;
-    swap(run.descriptors, storage.descriptors);
-    swap(run.ints, storage.ints);
-    swap(run.reals, storage.reals);
-    swap(run.chars, storage.chars);
-    swap(run.descriptorImage, storage.descriptorImage);
-    swap(run.paramString, storage.paramString);
+    if (area.size() != count) {
+        area.resize(count);
+    }
+    if (count != 0) {
+        std::fill(area.begin(), area.end(), value);
+    }
 }
 
 } // namespace
@@ -191,25 +191,14 @@ bool CreateVariables(Run& run)
 {
     Runtime& rt = run.rt;
     const std::uint8_t* h = run.code;
-    if (!rt.runPool.empty()) {
-        run.storage = std::move(rt.runPool.back());
-        rt.runPool.pop_back();
-    } else {
-        try {
-            run.storage = std::make_unique<RunStorage>();
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-    }
-    SwapStorage(run, *run.storage);
     Descriptor empty;
     empty.str = rt.emptyStr.get();
     empty.address = rt.emptyStrAddress;
     try {
-        run.descriptors.assign(h[0] + 1u, empty);
-        run.ints.assign(h[1], 0);
-        run.reals.assign(h[2] * 6u, 0);
-        run.chars.assign(h[3], 0);
+        FillArea(run.descriptors, h[0] + 1u, empty);
+        FillArea(run.ints, h[1], 0);
+        FillArea(run.reals, h[2] * 6u, std::uint8_t{0});
+        FillArea(run.chars, h[3], std::uint8_t{0});
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -220,10 +209,12 @@ bool CreateVariables(Run& run)
             return false;
         }
     }
-    run.paramString->Assign(rt.regA->View());
+    if (rt.regA->Length() != 0 || run.paramString->Length() != 0) {
+        run.paramString->Assign(rt.regA->View());
+    }
     Descriptor& d0 = run.descriptors[0];
     d0.str = run.paramString.get();
-    d0.address = rt.addresses.Register(d0.str, BlockSize(*d0.str), RegionKind::LongString);
+    d0.address = 0; // until RegisterParamString
     run.debugFlag = run.debug ? 1 : 0;
     if (run.debug) {
         RegisterAreas(run);
@@ -232,12 +223,25 @@ bool CreateVariables(Run& run)
     return true;
 }
 
+void RegisterParamString(Run& run)
+{
+    if (run.paramRegistered || run.descriptors.empty()) {
+        return;
+    }
+    run.paramRegistered = true;
+    Descriptor& d0 = run.descriptors[0];
+    run.paramAddress =
+        run.rt.addresses.Register(d0.str, BlockSize(*d0.str), RegionKind::LongString);
+    d0.address = run.paramAddress;
+}
+
 void RegisterAreas(Run& run)
 {
     if (run.areasRegistered) {
         return;
     }
     Runtime& rt = run.rt;
+    RegisterParamString(run);
     try {
         run.descriptorImage.assign(run.descriptors.size() * 5u, 0);
     } catch (const std::bad_alloc&) {
@@ -281,8 +285,11 @@ void DestroyVariables(Run& run)
         }
         d.owned = false;
     }
-    if (!run.descriptors.empty()) {
-        rt.addresses.Unregister(run.descriptors[0].address);
+    // The parameter string's own address: descriptor 0 may since have been given another.
+    if (run.paramRegistered) {
+        rt.addresses.Unregister(run.paramAddress);
+        run.paramAddress = 0;
+        run.paramRegistered = false;
     }
     if (run.areasRegistered) {
         rt.addresses.Unregister(run.intsAddress);
@@ -301,13 +308,22 @@ void DestroyVariables(Run& run)
     }
     run.params = nullptr;
     run.ownsParams = false;
-    // The storage goes back to the pool for the next run.
-    constexpr std::size_t kPoolLimit = 64;
-    if (run.storage != nullptr && rt.runPool.size() < kPoolLimit) {
-        SwapStorage(run, *run.storage);
-        rt.runPool.push_back(std::move(run.storage));
+}
+
+RunStorage* NewStorageForDepth(Runtime& rt, int depth)
+{
+    const std::size_t index = static_cast<std::size_t>(depth - 1);
+    try {
+        if (index >= rt.runPool.size()) {
+            rt.runPool.resize(index + 1);
+        }
+        if (rt.runPool[index] == nullptr) {
+            rt.runPool[index] = std::make_unique<RunStorage>();
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    run.storage.reset();
+    return rt.runPool[index].get();
 }
 
 void UpdateDescriptorImage(Run& run, unsigned slot)
@@ -347,11 +363,12 @@ struct FastTable
     std::array<FastOp, 256> ops{};
 };
 
-const std::array<FastOp, 256>& FastOps()
+FastTable fastTable;
+
+inline const std::array<FastOp, 256>& FastOps(const DispatchTables& d)
 {
-    static FastTable table;
-    const DispatchTables& d = Dispatch();
-    if (!table.built || table.generation != d.generation) {
+    FastTable& table = fastTable;
+    if (!table.built || table.generation != d.generation) [[unlikely]] {
         for (std::size_t i = 0; i < table.ops.size(); ++i) {
             table.ops[i] = FastOpOf(d.page0[i]);
         }
@@ -396,7 +413,7 @@ void RunPlain(Run& run)
     ValueStack& stack = rt.stack;
     const DispatchTables& dispatch = Dispatch();
     const Handler* table = dispatch.page0.data();
-    const FastOp* fast = FastOps().data();
+    const FastOp* fast = FastOps(dispatch).data();
     std::uint32_t generation = dispatch.generation;
     const std::uint8_t* code = run.code;
     const std::uint32_t length = run.codeLength;
@@ -406,6 +423,7 @@ void RunPlain(Run& run)
     std::uint32_t capacity = stack.Capacity();
     std::uint32_t top = stack.Height();
     std::uint32_t pc = run.pc;
+    const FarAddress image = run.entry.imageAddress;
 
 // The operand bytes after the operation byte at pc.
 #define KOV_HAVE(n) (pc + 1u + (n) <= length)
@@ -479,10 +497,11 @@ void RunPlain(Run& run)
         &&op_JumpIfNotZero, &&op_DiscardInt, &&op_NegateInt, &&op_Not,          &&op_Add,
         &&op_Subtract,      &&op_Multiply,   &&op_Less,      &&op_Greater,      &&op_LessEq,
         &&op_GreaterEq,     &&op_Equal,      &&op_NotEqual,  &&op_And,          &&op_Or,
-        &&op_Xor,           &&op_LogicalAnd, &&op_LogicalOr,
+        &&op_Xor,           &&op_LogicalAnd, &&op_LogicalOr, &&op_PushLiteral,  &&op_PushLiteralAt,
+        &&op_ReceiveParams, &&op_Return,
     };
     static_assert(sizeof kLabels / sizeof kLabels[0] ==
-                  static_cast<std::size_t>(FastOp::LogicalOr) + 1);
+                  static_cast<std::size_t>(FastOp::Return) + 1);
     std::uint8_t op = 0;
 #define KOV_NEXT                                                                                   \
     do {                                                                                           \
@@ -622,6 +641,59 @@ op_LogicalAnd:
 op_LogicalOr:
     KOV_BINARY(a != 0 || b != 0 ? 1 : 0);
     KOV_NEXT;
+op_PushLiteral : {
+    // 116 s: a reference to the literal that follows.
+    const std::uint32_t at = pc + 1;
+    if (at >= length || at + 1u + code[at] > length || capacity - top <= 16) {
+        goto slow;
+    }
+    StoreI32(data + top, static_cast<std::int32_t>(image + at));
+    data[top + 4] = 0;
+    data[top + 5] = kTagLiteral;
+    top += 6;
+    pc = at + 1u + code[at];
+    KOV_NEXT;
+}
+op_PushLiteralAt : {
+    // 121 w: by reference when bit 15 is clear; the copy by value is left to the handler.
+    if (!KOV_HAVE(2)) {
+        goto slow;
+    }
+    const std::uint32_t w = code[pc + 1] | (code[pc + 2] << 8);
+    const std::uint32_t at = w + 1u;
+    if ((w & 0x8000) != 0 || w >= length || at >= length || at + 1u + code[at] > length ||
+        capacity - top <= 16) {
+        goto slow;
+    }
+    StoreI32(data + top, static_cast<std::int32_t>(image + at));
+    data[top + 4] = 0;
+    data[top + 5] = kTagLiteral;
+    top += 6;
+    pc += 3;
+    KOV_NEXT;
+}
+op_ReceiveParams : {
+    // 128 w: a run started from a command line skips the parameter stores.
+    if (!KOV_HAVE(2)) {
+        goto slow;
+    }
+    const std::uint32_t target = code[pc + 1] | (code[pc + 2] << 8);
+    if (run.keepResults) {
+        run.receiveEnd = static_cast<std::uint16_t>(target);
+        pc += 3;
+    } else {
+        KOV_JUMP(target);
+    }
+    KOV_NEXT;
+}
+op_Return:
+    // 148 t: the end of the run; a STR result, copied by value, is left to the handler.
+    if (!KOV_HAVE(1) || code[pc + 1] == 1) {
+        goto slow;
+    }
+    pc += 2;
+    rt.stop = true;
+    goto leave;
 op_None:
 slow:
     // The handler sees the state as the plain loop keeps it.
@@ -631,7 +703,7 @@ slow:
     table[op](run);
     pc = run.pc;
     if (generation != dispatch.generation) {
-        fast = FastOps().data(); // a handler has rebound an operation
+        fast = FastOps(dispatch).data(); // a handler has rebound an operation
         generation = dispatch.generation;
     }
     data = stack.Data();
@@ -658,12 +730,12 @@ leave:
 void Execute(Run& run)
 {
     Runtime& rt = run.rt;
-    const auto& table = Dispatch().page0;
     for (;;) {
         // The code image ends with a byte that has no handler, so a run that reaches the end
         // of its code stops with error 7 without a bounds test per instruction. The plain loop
         // is kept apart from the debug loop because it is the interpreter's hot path.
         if (run.debug) {
+            const auto& table = Dispatch().page0;
             while (!rt.stop) {
                 DebugStep(run);
                 if (rt.stop) {

@@ -48,7 +48,8 @@ struct TypedList
     FarAddress address = 0;
 };
 
-// The storage of a run's variables, kept in a pool between runs so that calls do not allocate.
+// The storage of a run's variables. Runs nest strictly, so the engine keeps one record per
+// nesting depth and every run at that depth reuses it: calls then allocate nothing.
 struct RunStorage
 {
     std::vector<Descriptor> descriptors;
@@ -73,14 +74,15 @@ struct Run
     bool keepResults = false;
     std::uint8_t debugFlag = 0;
 
-    std::vector<Descriptor> descriptors; // slot 0 is the parameter string
-    std::vector<std::int32_t> ints;      // slots 1..n at index 0..n-1
-    std::vector<std::uint8_t> reals;     // 6 bytes per slot
-    std::vector<std::uint8_t> chars;
-    std::vector<std::uint8_t> descriptorImage; // (type, far address) records for the debugger
+    // The variables, in the storage record of the run's depth.
+    std::vector<Descriptor>& descriptors; // slot 0 is the parameter string
+    std::vector<std::int32_t>& ints;      // slots 1..n at index 0..n-1
+    std::vector<std::uint8_t>& reals;     // 6 bytes per slot
+    std::vector<std::uint8_t>& chars;
+    std::vector<std::uint8_t>& descriptorImage; // (type, far address) records for the debugger
     FarAddress intsAddress = 0, realsAddress = 0, charsAddress = 0, descriptorsAddress = 0;
     FarAddress debugFlagAddress = 0;
-    TextStringPtr paramString; // descriptor 0's string
+    TextStringPtr& paramString; // descriptor 0's string
 
     TextStringPtr strSwitch;
     TypedList* params = nullptr;
@@ -90,10 +92,28 @@ struct Run
     // only when something asks for one (an address operation, the debugger), which most runs
     // never do.
     bool areasRegistered = false;
-    std::unique_ptr<RunStorage> storage; // where the vectors go back to at the end
+    // Descriptor 0's string gets its far address the same way, on the first access to slot 0.
+    bool paramRegistered = false;
+    FarAddress paramAddress = 0;
 
-    Run(Runtime& runtime, MacroEntry& e) : rt(runtime), entry(e) {}
+    Run(Runtime& runtime, MacroEntry& e, RunStorage& storage)
+        : rt(runtime), entry(e), descriptors(storage.descriptors), ints(storage.ints),
+          reals(storage.reals), chars(storage.chars), descriptorImage(storage.descriptorImage),
+          paramString(storage.paramString)
+    {}
 };
+
+// The storage record for runs at nesting depth (from 1), created when first needed; null when
+// memory is short.
+RunStorage* NewStorageForDepth(Runtime& rt, int depth);
+inline RunStorage* StorageForDepth(Runtime& rt, int depth)
+{
+    const std::size_t index = static_cast<std::size_t>(depth - 1);
+    if (index < rt.runPool.size() && rt.runPool[index] != nullptr) {
+        return rt.runPool[index].get();
+    }
+    return NewStorageForDepth(rt, depth);
+}
 
 using Handler = void (*)(Run&);
 
@@ -129,6 +149,10 @@ enum class FastOp : std::uint8_t
     Xor,
     LogicalAnd,
     LogicalOr,
+    PushLiteral,
+    PushLiteralAt,
+    ReceiveParams,
+    Return,
 };
 
 // The inline form of a core handler, or None for any other handler.
@@ -141,6 +165,8 @@ void DestroyVariables(Run& run);
 
 // Gives the run's variable areas their far addresses if they have none yet.
 void RegisterAreas(Run& run);
+// Gives descriptor 0's string (the parameter string) its far address if it has none yet.
+void RegisterParamString(Run& run);
 
 // Refreshes the debugger's record of descriptor slot after its type or address changed.
 void UpdateDescriptorImage(Run& run, unsigned slot);
@@ -195,8 +221,15 @@ inline std::int32_t ReadDword(Run& run)
 // Takes a jump to target (checked: 1..code length, else error 7) and counts it for the
 // Ctrl-Break poll.
 void TakeJump(Run& run, std::uint32_t target);
-// Counts a taken jump without a range check (operation 149).
-void CountJump(Run& run);
+// Counts a taken jump without a range check (operation 149); every 20th asks the host whether
+// the break key is down.
+void PollBreak(Run& run);
+inline void CountJump(Run& run)
+{
+    if (--run.rt.breakCountdown == 0) {
+        PollBreak(run);
+    }
+}
 
 // Slot access; a slot outside the macro's declared counts stops the run with error 7 and
 // returns null.
@@ -210,6 +243,8 @@ inline std::int32_t* IntSlot(Run& run, unsigned slot)
 }
 std::uint8_t* RealSlot(Run& run, unsigned slot);
 std::uint8_t* CharSlot(Run& run, unsigned slot);
+// Slot 0, the parameter string, is given its far address here, so that every reader of a
+// descriptor's address finds it set.
 Descriptor* StrSlot(Run& run, unsigned slot);
 
 // The far address of a variable of the given type code in slot (1 STR, 2 INT, 5 REAL, 7 or 77

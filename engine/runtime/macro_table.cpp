@@ -52,6 +52,7 @@ void MacroTable::PrependChain(MacroEntry* first, MacroEntry* last)
     if (first == nullptr) {
         return;
     }
+    ++generation_;
     first->prev = nullptr;
     last->next = head_;
     if (head_ != nullptr) {
@@ -60,12 +61,12 @@ void MacroTable::PrependChain(MacroEntry* first, MacroEntry* last)
     head_ = first;
 }
 
-void MacroTable::MoveToHead(MacroEntry* entry)
+void MacroTable::MoveUp(MacroEntry* entry)
 {
-    if (entry == head_) {
-        return;
-    }
+    // A move is not a change of membership: the generation stays.
+    const std::uint32_t generation = generation_;
     Unlink(entry);
+    generation_ = generation;
     entry->next = head_;
     if (head_ != nullptr) {
         head_->prev = entry;
@@ -75,6 +76,7 @@ void MacroTable::MoveToHead(MacroEntry* entry)
 
 void MacroTable::Unlink(MacroEntry* e)
 {
+    ++generation_;
     if (e->prev != nullptr) {
         e->prev->next = e->next;
     } else if (head_ == e) {

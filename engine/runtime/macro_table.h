@@ -1,6 +1,7 @@
 // The table of loaded macros, kept in most-recently-run order.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,17 @@ enum SearchMode : std::uint8_t
     kSearchFull = 255,
 };
 
+struct MacroEntry;
+
+// A remembered macro call of a code image: the offset of the literal that names the macro, the
+// table generation the lookup was made in, and the entry it found.
+struct CallSite
+{
+    std::uint16_t offset = 0;
+    std::uint32_t generation = 0;
+    MacroEntry* target = nullptr;
+};
+
 // One loaded macro. The file-name field of dir names the file it was loaded from (base name cut
 // to 8 characters, point, extension; empty for the default library) and its code offset is an
 // absolute file position.
@@ -34,6 +46,8 @@ struct MacroEntry
     std::uint8_t activeCount = 0;
     std::uint8_t foundInUserDir = kSearchFull; // search mode the file was found with
     MacroDirEntry dir;
+    // Calls this macro's code makes by literal name, by literal offset modulo the array size.
+    std::array<CallSite, 8> calls{};
 
     bool Resident() const { return image != nullptr; }
 };
@@ -56,7 +70,12 @@ public:
 
     // Puts a chain of new entries (linked through next, first to last) in front of the table.
     void PrependChain(MacroEntry* first, MacroEntry* last);
-    void MoveToHead(MacroEntry* entry);
+    void MoveToHead(MacroEntry* entry)
+    {
+        if (entry != head_) {
+            MoveUp(entry);
+        }
+    }
     // Unlinks and frees an entry whose runs have all ended.
     void Remove(MacroEntry* entry);
 
@@ -69,6 +88,13 @@ public:
 
     MacroEntry* Head() const { return head_; }
     MacroEntry* Current() const { return current_; }
+    // Makes an entry found through a remembered lookup the current one, as Find would.
+    void SetCurrent(MacroEntry* entry) { current_ = entry; }
+
+    // Changes whenever an entry joins or leaves the table: a lookup result remembered with the
+    // generation it was made in holds while the generation is the same, because only those
+    // changes alter which entry a name finds (moving the found entry to the head does not).
+    std::uint32_t Generation() const { return generation_; }
 
     // FIRST_MACRO / NEXT_MACRO: names in list order, empty after the last.
     std::string FirstName();
@@ -80,6 +106,7 @@ public:
     std::size_t Count() const;
 
 private:
+    void MoveUp(MacroEntry* entry); // MoveToHead for an entry that is not the head
     void Unlink(MacroEntry* entry);
     void Free(MacroEntry* entry);
 
@@ -87,6 +114,7 @@ private:
     MacroEntry* head_ = nullptr;
     MacroEntry* current_ = nullptr;
     MacroEntry* cursor_ = nullptr;
+    std::uint32_t generation_ = 1; // never 0, the generation of a call site not yet filled
 };
 
 } // namespace kov::runtime

@@ -129,10 +129,74 @@ void OpDecrementInt(Run& run)
     }
 }
 
+// Byte equality of a stored macro name and a literal of at most 16 characters, without a
+// library call for such short texts.
+inline bool SameName(const std::string& stored, std::string_view literal)
+{
+    if (stored.size() != literal.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < literal.size(); ++i) {
+        if (stored[i] != literal[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The entry named by the string on top of the stack when it is a literal of this run's code
+// image that names a loaded macro exactly (upper case, at most 16 characters, no blank, no file
+// name): such calls are remembered per literal, so that a repeated call skips parsing and
+// lookup. name receives the literal. Null for every other string, which takes the full path.
+MacroEntry* LiteralCallTarget(Run& run, std::string_view& name)
+{
+    Runtime& rt = run.rt;
+    FarAddress address = 0;
+    StringTag tag = kTagValue;
+    const FarAddress image = run.entry.imageAddress;
+    if (!rt.stack.TopStringRef(address, tag) || tag != kTagLiteral || image == 0 ||
+        address < image || address - image >= run.codeLength) {
+        return nullptr;
+    }
+    const std::uint32_t at = address - image;
+    const std::uint32_t length = run.code[at];
+    if (length == 0 || length > kMaxMacroName || at + 1u + length > run.codeLength) {
+        return nullptr;
+    }
+    name = {reinterpret_cast<const char*>(run.code + at + 1), length};
+    CallSite& site = run.entry.calls[at % run.entry.calls.size()];
+    MacroEntry* target = site.target;
+    // The literal's bytes are compared again because a macro may write into its code image.
+    if (site.offset == at && site.generation == rt.macros.Generation() && target != nullptr &&
+        SameName(target->dir.name, name)) {
+        return target;
+    }
+    for (const char c : name) {
+        if (c == ' ' || c == '^' || (c >= 'a' && c <= 'z')) {
+            return nullptr;
+        }
+    }
+    std::string key(name);
+    target = rt.macros.Find(key);
+    if (target == nullptr || target->dir.name != name) {
+        return nullptr;
+    }
+    site.offset = static_cast<std::uint16_t>(at);
+    site.generation = rt.macros.Generation();
+    site.target = target;
+    return target;
+}
+
 // 60: call a macro as a function: the name was pushed last; arguments stay on the stack for
 // the called macro and its result is left there.
 void OpCallMacro(Run& run)
 {
+    std::string_view name;
+    if (MacroEntry* target = LiteralCallTarget(run, name)) {
+        run.rt.stack.DropString();
+        RunFoundMacro(run.rt, *target, name, run.debug, true);
+        return;
+    }
     char line[254];
     const std::uint16_t n = run.rt.stack.PopString(line, sizeof line);
     if (!run.rt.stop) {
@@ -714,6 +778,10 @@ FastOp FastOpOf(Handler handler)
         {&OpXor, FastOp::Xor},
         {&OpLogicalAnd, FastOp::LogicalAnd},
         {&OpLogicalOr, FastOp::LogicalOr},
+        {&OpPushLiteral, FastOp::PushLiteral},
+        {&OpPushLiteralAt, FastOp::PushLiteralAt},
+        {&OpReceiveParams, FastOp::ReceiveParams},
+        {&OpReturn, FastOp::Return},
     };
     for (const Pair& p : kInline) {
         if (p.handler == handler) {

@@ -66,40 +66,29 @@ void FinishEntry(Runtime& rt, MacroEntry* entry, std::uint8_t savedInMacro)
     }
 }
 
-} // namespace
-
-void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepResults)
+// The nesting guard, and the Ctrl-Break poll a call from a running macro counts for; false when
+// the call must not go ahead.
+inline bool BeginCall(Runtime& rt)
 {
     if (rt.nesting >= rt.maxNesting) {
         ShowMacroError(rt, 110, 0, "");
-        return;
+        return false;
     }
     // A call from a running macro counts like a taken jump for the Ctrl-Break poll, so that
     // recursion without loops can be stopped too.
     if (rt.current != nullptr) {
         CountJump(*rt.current);
         if (rt.stop) {
-            return;
+            return false;
         }
     }
-    rt.pendingError = 0;
-    char lineBuffer[kMaxCommandLine];
-    const ParsedLine parsed = ParseLine(rt, commandLine, lineBuffer);
-    std::string name(parsed.macro);
-    MacroEntry* entry = rt.macros.Find(name);
-    if (entry == nullptr) {
-        const std::string file(parsed.file.empty() ? parsed.macro : parsed.file);
-        if (!LoadMacroFile(rt, file)) {
-            return;
-        }
-        name = parsed.macro;
-        entry = rt.macros.Find(name);
-        if (entry == nullptr) {
-            rt.missingName = parsed.macro.substr(0, 40);
-            rt.values.errorLevel = 5001;
-            return;
-        }
-    }
+    return true;
+}
+
+// Steps 5-12 for a found entry; commandLine is the title of a failed on-demand read.
+[[gnu::always_inline]] inline void
+RunEntry(Runtime& rt, MacroEntry* entry, std::string_view commandLine, bool debug, bool keepResults)
+{
     ++rt.nesting;
     // Step 5.
     ++entry->activeCount;
@@ -121,7 +110,12 @@ void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepRe
     rt.macros.MoveToHead(entry);
     // Step 8.
     const std::uint32_t height = rt.stack.Height();
-    Run run(rt, *entry);
+    // When memory is too short for the depth's record, the run gets an empty record that
+    // stays empty (step 9 then fails before anything is stored in it).
+    static RunStorage noStorage;
+    RunStorage* storage = StorageForDepth(rt, rt.nesting);
+    const bool haveStorage = storage != nullptr;
+    Run run(rt, *entry, haveStorage ? *storage : noStorage);
     run.code = entry->image.get();
     run.codeLength = entry->dir.codeLength;
     run.debug = debug;
@@ -130,7 +124,7 @@ void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepRe
     Run* outer = rt.current;
     rt.current = &run;
     // Step 9.
-    if (run.codeLength <= kCodeHeaderSize || !CreateVariables(run)) {
+    if (run.codeLength <= kCodeHeaderSize || !haveStorage || !CreateVariables(run)) {
         ShowMacroError(rt, run.codeLength <= kCodeHeaderSize ? 7 : 104, 1, entry->dir.name);
     } else {
         // Step 10.
@@ -169,6 +163,46 @@ void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepRe
     // Step 12.
     FinishEntry(rt, entry, savedInMacro);
     --rt.nesting;
+}
+
+} // namespace
+
+void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepResults)
+{
+    if (!BeginCall(rt)) {
+        return;
+    }
+    rt.pendingError = 0;
+    char lineBuffer[kMaxCommandLine];
+    const ParsedLine parsed = ParseLine(rt, commandLine, lineBuffer);
+    std::string name(parsed.macro);
+    MacroEntry* entry = rt.macros.Find(name);
+    if (entry == nullptr) {
+        const std::string file(parsed.file.empty() ? parsed.macro : parsed.file);
+        if (!LoadMacroFile(rt, file)) {
+            return;
+        }
+        name = parsed.macro;
+        entry = rt.macros.Find(name);
+        if (entry == nullptr) {
+            rt.missingName = parsed.macro.substr(0, 40);
+            rt.values.errorLevel = 5001;
+            return;
+        }
+    }
+    RunEntry(rt, entry, commandLine, debug, keepResults);
+}
+
+void RunFoundMacro(Runtime& rt, MacroEntry& entry, std::string_view commandLine, bool debug,
+                   bool keepResults)
+{
+    if (!BeginCall(rt)) {
+        return;
+    }
+    rt.pendingError = 0;
+    rt.regA->Clear();
+    rt.macros.SetCurrent(&entry);
+    RunEntry(rt, &entry, commandLine, debug, keepResults);
 }
 
 } // namespace kov::runtime

@@ -99,7 +99,8 @@ public:
     Run* current = nullptr;
 
     LibraryCalls* libraries = nullptr;
-    // Storage of ended runs, reused by the next runs.
+    // The variable storage of runs by nesting depth (index 0 for depth 1), reused by the next
+    // run at the same depth.
     std::vector<std::unique_ptr<RunStorage>> runPool;
     // Library calls may be switched off (the interpreter fuzzer does): they then fail with 50.
     bool libraryCallsEnabled = true;
@@ -126,6 +127,10 @@ void FormatMacroError(int number, int pc, std::string_view title, std::string& c
 
 // Runs a macro command line: parse, find or load, run, clean up (see run_macro.cpp).
 void RunMacro(Runtime& rt, std::string_view commandLine, bool debug, bool keepResults);
+// Runs an entry that the command line commandLine, a macro name without file name or parameters,
+// finds in the table: what RunMacro does for such a line once its lookup has found the entry.
+void RunFoundMacro(Runtime& rt, MacroEntry& entry, std::string_view commandLine, bool debug,
+                   bool keepResults);
 
 // Reads the current buffer's format line into text for EXPAND_TABS; false when the buffer has
 // none or holds fixed-length records, whose tabs are not expanded. The part of the engine that

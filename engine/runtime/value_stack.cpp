@@ -9,8 +9,6 @@ namespace kov::runtime {
 
 namespace {
 
-constexpr std::uint32_t kRefSize = 6;
-
 std::uint32_t ReadU32(const std::uint8_t* p)
 {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -138,7 +136,8 @@ void ValueStack::PushString(std::string_view text)
     top_ += n + 3;
 }
 
-void ValueStack::PushStringRef(FarAddress address, StringTag tag)
+// The push when the stack may have to grow first.
+void ValueStack::PushStringRefSlow(FarAddress address, StringTag tag)
 {
     if (!Reserve(kRefSize, 10)) {
         return;
@@ -194,20 +193,6 @@ bool ValueStack::TopString(std::string_view& text, std::uint32_t& entrySize) con
     return true;
 }
 
-bool ValueStack::TopStringRef(FarAddress& address, StringTag& tag) const
-{
-    if (top_ < kRefSize) {
-        return false;
-    }
-    const std::uint8_t t = bytes_[top_ - 1];
-    if (t == kTagValue || t > kTagVmHandle) {
-        return false;
-    }
-    address = ReadU32(&bytes_[top_ - kRefSize]);
-    tag = static_cast<StringTag>(t);
-    return true;
-}
-
 std::uint16_t ValueStack::PopString(char* dst, std::uint16_t capacity)
 {
     std::string_view text;
@@ -244,7 +229,8 @@ std::string ValueStack::PopString(std::uint16_t capacity)
     return result;
 }
 
-void ValueStack::DropString()
+// The drop of a value entry, or of an entry that is not a string.
+void ValueStack::DropStringSlow()
 {
     std::string_view text;
     std::uint32_t size = 0;

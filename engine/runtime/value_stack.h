@@ -92,10 +92,32 @@ public:
     // Pushes characters by value, cut to the longest string.
     void PushString(std::string_view text);
     // Pushes a reference to a long string (tag 1) or a literal (tag 2); address 0 is empty.
-    void PushStringRef(FarAddress address, StringTag tag);
+    void PushStringRef(FarAddress address, StringTag tag)
+    {
+        if (capacity_ - top_ > kRefSize + 10) {
+            std::memcpy(data_ + top_, &address, 4);
+            data_[top_ + 4] = 0;
+            data_[top_ + 5] = tag;
+            top_ += kRefSize;
+            return;
+        }
+        PushStringRefSlow(address, tag);
+    }
 
     // The string entry on top when it is a reference (tags 1 to 3): its address and tag.
-    bool TopStringRef(FarAddress& address, StringTag& tag) const;
+    bool TopStringRef(FarAddress& address, StringTag& tag) const
+    {
+        if (top_ < kRefSize) {
+            return false;
+        }
+        const std::uint8_t t = data_[top_ - 1];
+        if (t == kTagValue || t > kTagVmHandle) {
+            return false;
+        }
+        std::memcpy(&address, data_ + top_ - kRefSize, 4);
+        tag = static_cast<StringTag>(t);
+        return true;
+    }
 
     // Pops a string into dst (at most capacity characters); returns the length copied.
     std::uint16_t PopString(char* dst, std::uint16_t capacity);
@@ -104,11 +126,23 @@ public:
     // Pops a string of at most capacity characters.
     std::string PopString(std::uint16_t capacity = kMaxString);
     // Pops and drops one string entry.
-    void DropString();
+    void DropString()
+    {
+        // A reference entry has one size whatever it names.
+        if (top_ >= kRefSize && data_[top_ - 1] != kTagValue && data_[top_ - 1] <= kTagVmHandle) {
+            top_ -= kRefSize;
+            return;
+        }
+        DropStringSlow();
+    }
 
 private:
     static_assert(std::endian::native == std::endian::little, "entries are little-endian");
+    // Size of a reference entry: far address, a zero byte, the tag.
+    static constexpr std::uint32_t kRefSize = 6;
     void PushIntSlow(std::int32_t value);
+    void PushStringRefSlow(FarAddress address, StringTag tag);
+    void DropStringSlow();
     std::int32_t Underflow(std::uint8_t error);
     bool Reserve(std::uint32_t need, std::uint32_t margin);
     // Reads the string on top without popping: its characters and the entry's size.

@@ -198,6 +198,22 @@ TEST_F(CompiledTest, RecursionAndCallsBetweenMacros)
     EXPECT_TRUE(rt.stack.Empty());
 }
 
+// One call site in a loop keeps reaching the macro the table holds now: a replacing load, an
+// unload with a reload from the macro's own file, and a macro of the same name loaded later.
+TEST_F(CompiledTest, RepeatedCallsFollowLoadsAndUnloads)
+{
+    ASSERT_TRUE(Compile("V", "INT V() { return(4); }"));
+    ASSERT_TRUE(Compile("W", "INT V() { return(2); }"));
+    ASSERT_TRUE(Compile("X", "INT V() { return(3); }"));
+    RunSource("INT V() { return(1); }\nINT T() { INT i, s; s = 0; for (i = 1; i <= 5; i++) { s = s "
+              "* 10 + V(); "
+              "if (i == 1) { LOAD_MACRO_FILE('W'); } if (i == 2) { UNLOAD_MACRO('V'); } "
+              "if (i == 4) { LOAD_MACRO_FILE('X'); } } return(s); }");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(PopInt(), 12443);
+    EXPECT_TRUE(rt.stack.Empty());
+}
+
 TEST_F(CompiledTest, StringResultsAndParameters)
 {
     RunSource("STR J(STR a, INT n) { return(a + STR(n)); }\n"
