@@ -95,12 +95,14 @@ void BuiltinParamCount(Run& run)
 // GLOBAL_INT(name), GLOBAL_STR(name) (by reference to the record's string).
 void BuiltinGlobalInt(Run& run)
 {
-    const std::string name = run.rt.stack.PopString(kGlobalNameMax);
+    char buffer[kGlobalNameMax];
+    const std::string_view name(buffer, run.rt.stack.PopString(buffer, kGlobalNameMax));
     PushInt(run, run.rt.globals.Find(name, GlobalType::Int).intValue);
 }
 void BuiltinGlobalStr(Run& run)
 {
-    const std::string name = run.rt.stack.PopString(kGlobalNameMax);
+    char buffer[kGlobalNameMax];
+    const std::string_view name(buffer, run.rt.stack.PopString(buffer, kGlobalNameMax));
     run.rt.stack.PushStringRef(run.rt.globals.Find(name, GlobalType::Str).strAddress,
                                kTagLongString);
 }
@@ -109,7 +111,8 @@ void BuiltinGlobalStr(Run& run)
 void BuiltinSetGlobalInt(Run& run)
 {
     const std::int32_t value = PopArg(run);
-    const std::string name = run.rt.stack.PopString(kGlobalNameMax);
+    char buffer[kGlobalNameMax];
+    const std::string_view name(buffer, run.rt.stack.PopString(buffer, kGlobalNameMax));
     if (!run.rt.stop) {
         run.rt.globals.SetInt(name, value);
     }
@@ -118,7 +121,8 @@ void BuiltinSetGlobalStr(Run& run)
 {
     Runtime& rt = run.rt;
     rt.stack.PopString(*rt.regA);
-    const std::string name = rt.stack.PopString(kGlobalNameMax);
+    char buffer[kGlobalNameMax];
+    const std::string_view name(buffer, rt.stack.PopString(buffer, kGlobalNameMax));
     if (!rt.stop) {
         rt.globals.SetStr(name, rt.regA->View());
     }
@@ -127,7 +131,8 @@ void BuiltinCreateGlobalStr(Run& run)
 {
     Runtime& rt = run.rt;
     rt.stack.PopString(*rt.regA);
-    const std::string name = rt.stack.PopString(kGlobalNameMax);
+    char buffer[kGlobalNameMax];
+    const std::string_view name(buffer, rt.stack.PopString(buffer, kGlobalNameMax));
     if (!rt.stop) {
         rt.globals.CreateStr(name, rt.regA->View());
     }

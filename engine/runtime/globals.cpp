@@ -1,6 +1,8 @@
 // The ten-bucket store of global macro variables.
 #include "engine/runtime/globals.h"
 
+#include <algorithm>
+
 #include "engine/runtime/macro_file.h"
 
 namespace kov::runtime {
@@ -39,20 +41,22 @@ int GlobalStore::BucketOf(char ch)
     return (c - 33) / 6;
 }
 
-std::string GlobalStore::Key(std::string_view name)
+GlobalStore::Key::Key(std::string_view name) : size(std::min(name.size(), kGlobalNameMax))
 {
-    std::string key(name.substr(0, kGlobalNameMax));
-    UpperAscii(key);
-    return key;
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = name[i];
+        text[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
 }
 
-GlobalRecord* GlobalStore::Lookup(const std::string& key, GlobalType type)
+GlobalRecord* GlobalStore::Lookup(const Key& key, GlobalType type)
 {
-    if (key.empty()) {
+    if (key.Empty()) {
         return nullptr;
     }
-    for (GlobalRecord* r = buckets_[BucketOf(key[0])]; r != nullptr; r = r->next) {
-        if (r->type == type && r->name == key) {
+    const std::string_view k = key.View();
+    for (GlobalRecord* r = buckets_[BucketOf(k[0])]; r != nullptr; r = r->next) {
+        if (r->type == type && r->name == k) {
             return r;
         }
     }
@@ -65,11 +69,11 @@ const GlobalRecord& GlobalStore::Find(std::string_view name, GlobalType type)
     return r != nullptr ? *r : empty_;
 }
 
-void GlobalStore::Add(const std::string& key, GlobalType type, std::int32_t i, std::string_view s)
+void GlobalStore::Add(const Key& key, GlobalType type, std::int32_t i, std::string_view s)
 {
     auto* r = new GlobalRecord;
     r->type = type;
-    r->name = key;
+    r->name = key.View();
     r->intValue = i;
     if (type == GlobalType::Str) {
         r->strValue = NewTextString(static_cast<std::uint16_t>(s.size()));
@@ -81,21 +85,26 @@ void GlobalStore::Add(const std::string& key, GlobalType type, std::int32_t i, s
         r->strAddress =
             addresses_.Register(r->strValue.get(), BlockSize(*r->strValue), RegionKind::LongString);
     }
-    GlobalRecord*& head = buckets_[BucketOf(key[0])];
+    GlobalRecord*& head = buckets_[BucketOf(key.text[0])];
     r->next = head;
     head = r;
 }
 
 void GlobalStore::Delete(std::string_view name, GlobalType type)
 {
-    const std::string key = Key(name);
-    if (key.empty()) {
+    Delete(Key(name), type);
+}
+
+void GlobalStore::Delete(const Key& key, GlobalType type)
+{
+    if (key.Empty()) {
         return;
     }
-    GlobalRecord** link = &buckets_[BucketOf(key[0])];
+    const std::string_view k = key.View();
+    GlobalRecord** link = &buckets_[BucketOf(k[0])];
     while (*link != nullptr) {
         GlobalRecord* r = *link;
-        if (r->type == type && r->name == key) {
+        if (r->type == type && r->name == k) {
             *link = r->next;
             if (cursor_ == r) {
                 cursor_ = r->next;
@@ -110,8 +119,8 @@ void GlobalStore::Delete(std::string_view name, GlobalType type)
 
 void GlobalStore::SetInt(std::string_view name, std::int32_t value)
 {
-    const std::string key = Key(name);
-    if (key.empty()) {
+    const Key key(name);
+    if (key.Empty()) {
         return;
     }
     if (value == 0) {
@@ -120,10 +129,10 @@ void GlobalStore::SetInt(std::string_view name, std::int32_t value)
     }
     // An existing record is reused: it leaves its place and goes to the head of its bucket,
     // which is where deleting it and adding a new one would put the value.
-    GlobalRecord*& head = buckets_[BucketOf(key[0])];
+    GlobalRecord*& head = buckets_[BucketOf(key.text[0])];
     for (GlobalRecord** link = &head; *link != nullptr; link = &(*link)->next) {
         GlobalRecord* r = *link;
-        if (r->type == GlobalType::Int && r->name == key) {
+        if (r->type == GlobalType::Int && r->name == key.View()) {
             if (cursor_ == r) {
                 cursor_ = r->next;
             }
@@ -139,8 +148,8 @@ void GlobalStore::SetInt(std::string_view name, std::int32_t value)
 
 void GlobalStore::SetStr(std::string_view name, std::string_view value)
 {
-    const std::string key = Key(name);
-    if (key.empty()) {
+    const Key key(name);
+    if (key.Empty()) {
         return;
     }
     Delete(key, GlobalType::Str);
@@ -151,8 +160,8 @@ void GlobalStore::SetStr(std::string_view name, std::string_view value)
 
 void GlobalStore::CreateStr(std::string_view name, std::string_view value)
 {
-    const std::string key = Key(name);
-    if (key.empty()) {
+    const Key key(name);
+    if (key.Empty()) {
         return;
     }
     Add(key, GlobalType::Str, 0, value.substr(0, kMaxString));

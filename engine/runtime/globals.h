@@ -57,9 +57,19 @@ public:
     static int BucketOf(char c);
 
 private:
-    static std::string Key(std::string_view name);
-    GlobalRecord* Lookup(const std::string& key, GlobalType type);
-    void Add(const std::string& key, GlobalType type, std::int32_t i, std::string_view s);
+    // A name as the store compares it: cut to 20 characters and upper-cased, held without
+    // allocating.
+    struct Key
+    {
+        explicit Key(std::string_view name);
+        std::string_view View() const { return {text, size}; }
+        bool Empty() const { return size == 0; }
+        char text[kGlobalNameMax];
+        std::size_t size;
+    };
+    GlobalRecord* Lookup(const Key& key, GlobalType type);
+    void Add(const Key& key, GlobalType type, std::int32_t i, std::string_view s);
+    void Delete(const Key& key, GlobalType type);
 
     AddressSpace& addresses_;
     std::array<GlobalRecord*, 10> buckets_{};

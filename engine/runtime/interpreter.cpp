@@ -411,7 +411,9 @@ void RunPlain(Run& run)
 {
     Runtime& rt = run.rt;
     ValueStack& stack = rt.stack;
-    const DispatchTables& dispatch = Dispatch();
+    // The tables never move once built, so the fetch loop looks them up once per process.
+    static const DispatchTables* const tables = &Dispatch();
+    const DispatchTables& dispatch = *tables;
     const Handler* table = dispatch.page0.data();
     const FastOp* fast = FastOps(dispatch).data();
     std::uint32_t generation = dispatch.generation;

@@ -468,7 +468,8 @@ void OpOfsOf(Run& run)
 // 187: pop the global's name, then an INT into it.
 void OpStoreGlobalInt(Run& run)
 {
-    const std::string name = run.rt.stack.PopString(kGlobalNameMax);
+    char buffer[kGlobalNameMax];
+    const std::string_view name(buffer, run.rt.stack.PopString(buffer, kGlobalNameMax));
     const std::int32_t value = PopInt(run);
     if (!run.rt.stop) {
         run.rt.globals.SetInt(name, value);
@@ -479,7 +480,8 @@ void OpStoreGlobalInt(Run& run)
 void OpStoreGlobalStr(Run& run)
 {
     Runtime& rt = run.rt;
-    const std::string name = rt.stack.PopString(kGlobalNameMax);
+    char buffer[kGlobalNameMax];
+    const std::string_view name(buffer, rt.stack.PopString(buffer, kGlobalNameMax));
     rt.stack.PopString(*rt.regA);
     if (!rt.stop) {
         rt.globals.SetStr(name, rt.regA->View());
