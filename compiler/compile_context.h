@@ -91,6 +91,14 @@ struct MacroState
 // Names declared at the top level of the file.
 struct FileState
 {
+    // Room for the names of a large file from the start, so inserting a macro's prototype
+    // does not rehash the table again and again as the file grows.
+    FileState()
+    {
+        prototypes.reserve(4096);
+        globals.reserve(256);
+    }
+
     std::string macroFileName;
     std::unordered_map<std::string, Prototype> prototypes;
     std::vector<std::string> libraries;

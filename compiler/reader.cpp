@@ -72,6 +72,30 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Sets text to the n characters at from (which never lie inside text), upper-cased when asked.
+// A token is usually no longer than the one before it, so the buffer is mostly shortened in
+// place and filled in one pass rather than assigned through the general string path.
+inline void SetTokenText(std::string& text, const char* from, std::size_t n, bool upper)
+{
+    if (n <= text.size()) {
+        text.resize(n);
+    } else {
+        text.clear();
+        text.append(from, n);
+    }
+    // Tokens are short: a plain loop beats a call to memcpy.
+    char* const out = text.data();
+    if (upper) {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = Upper(from[i]);
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            out[i] = from[i];
+        }
+    }
+}
+
 // First characters of tokens that may name a define.
 bool MayBeDefined(char c)
 {
@@ -355,7 +379,7 @@ bool Reader::TokenInLine(Token& token)
     bool upper = false;
     if ((cls & kSingle) != 0) {
         // a token by itself: no look-ahead
-        token.text.assign(1, c);
+        SetTokenText(token.text, &c, 1, false);
         TakenInLine(token, start, end, start);
         return true;
     }
@@ -394,12 +418,7 @@ bool Reader::TokenInLine(Token& token)
     if (end >= size) {
         return false; // the character after the token is on the next line
     }
-    token.text.assign(text + start, take);
-    if (upper) {
-        for (char& ch : token.text) {
-            ch = Upper(ch);
-        }
-    }
+    SetTokenText(token.text, text + start, take, upper);
     TakenInLine(token, start, end, end);
     return true;
 }
