@@ -107,12 +107,14 @@ double TimeCommand(const std::string& command)
 }
 
 // Best processor times of several commands, run in turn within each round so that a change in
-// the machine's load falls on all of them alike.
+// the machine's load falls on all of them alike. Each round starts with the next command, so no
+// command always runs first (the first of a round was seen to measure some 5% slower).
 std::vector<double> TimeInTurn(const std::vector<std::string>& commands)
 {
     std::vector<double> best(commands.size(), 1e30);
     for (int r = 0; r < kRounds; ++r) {
-        for (std::size_t i = 0; i < commands.size(); ++i) {
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+            const std::size_t i = (k + static_cast<std::size_t>(r)) % commands.size();
             if (best[i] < 0) {
                 continue;
             }
