@@ -129,6 +129,7 @@ void Reader::Start(const std::string& name, std::unique_ptr<LineSource> source)
     line_.clear();
     pos_ = 0;
     eof_ = false;
+    textAfterEnd_ = 0;
     lastWasLineEnd_ = false;
     pendingLineEnd_ = false;
     current_ = Token{};
@@ -659,7 +660,12 @@ bool Reader::Substitute(const std::string& name)
     }
     const std::string& text = it->second.text;
     if (eof_) {
-        // The name was the last token of the file: its text is read before the end.
+        // The name was the last token of the file: its text is read before the end, up to the
+        // line limit in all (a define whose text ends with its own name would repeat forever).
+        if (textAfterEnd_ + text.size() > kMaxLineLength) {
+            return true;
+        }
+        textAfterEnd_ += text.size();
         eof_ = false;
         line_.clear();
         pos_ = 0;

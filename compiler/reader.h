@@ -144,6 +144,9 @@ private:
     std::string line_;
     std::size_t pos_ = 0;
     bool eof_ = false;
+    // Characters of define text read after the end of the file: they count against the line
+    // limit as if they stood on the last line, so a define that names itself there ends.
+    std::size_t textAfterEnd_ = 0;
     // The last character came from the end of a line (a blank); it cannot be unread by pos_.
     bool lastWasLineEnd_ = false;
     bool pendingLineEnd_ = false;

@@ -125,6 +125,20 @@ TEST(Reader, SelfReferentialDefineFillsTheLineThenDrops)
     EXPECT_EQ(r.tokens.front(), "+");
 }
 
+// A define whose text ends with its own name, used as the last token of the file, is read again
+// each time the file ends; in all no more text than one line holds is read after the end.
+TEST(Reader, SelfReferentialDefineAtTheEndOfTheFileEnds)
+{
+    Read r = Tokens("#DEFINE X Y X\nX");
+    ASSERT_TRUE(r.diagnostics.empty());
+    int ys = 0;
+    for (const std::string& t : r.tokens) {
+        ys += t == "Y" ? 1 : 0;
+    }
+    EXPECT_GT(ys, 600);
+    EXPECT_LE(ys, 683);
+}
+
 TEST(Reader, DuplicateDefineShowsANote)
 {
     Read r = Tokens("#DEFINE A 1\n#DEFINE A 2\nA");
