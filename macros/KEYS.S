@@ -1,5 +1,7 @@
 // A basic key map for typing sessions in the headless engine:
-//   scripts/run-editor --run KEYS^BIND --keys 'text<Enter>more<F2>' FILE
+//   scripts/run-editor --run 'KEYS^EDIT FILE' --keys 'text<Enter>more<F2>'
+// EDIT binds the keys and loads FILE with its line ends detected (DOS, Unix or binary); a
+// saved file keeps the line ends it came with, its last line included.
 // Key codes are flags * 256 + virtual key: flags 129 for the grey cursor keys, 1 for other
 // keys, 5 with Ctrl held, 133 for Ctrl with a grey key.
 MACRO_FILE KEYS;
@@ -30,6 +32,16 @@ MACRO BIND
     CMD_TO_KEY(376, MOVE_BLOCK, 0);     // F9
     CMD_TO_KEY(377, DELETE_BLOCK, 0);   // F10
     MACRO_TO_KEY(369, 'KEYS^SAVE', 0);  // F2
+}
+
+MACRO EDIT
+{
+    RM('KEYS^BIND');
+    EOF_CR = 1;
+    IF (MPARM_STR != '') {
+        FILETYPE_OVERRIDE = 255;
+        LOAD_FILE(MPARM_STR);
+    }
 }
 
 MACRO SAVE
