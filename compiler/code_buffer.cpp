@@ -115,13 +115,14 @@ std::size_t CodeBuffer::PushLiteral(std::string_view text)
         text = text.substr(0, 255);
     }
     const std::size_t at = Size();
-    auto it = literals_.find(std::string(text));
-    if (it != literals_.end()) {
+    // One lookup that also enters a new literal with this offset.
+    const auto [it, isNew] =
+        literals_.try_emplace(std::string(text), static_cast<std::uint16_t>(at));
+    if (!isNew) {
         Op(Operation::PushLiteralAt);
         Word(it->second);
         return at;
     }
-    literals_.emplace(std::string(text), static_cast<std::uint16_t>(at));
     Op(Operation::PushLiteral, static_cast<std::uint8_t>(text.size()));
     bytes_.insert(bytes_.end(), text.begin(), text.end());
     return at;

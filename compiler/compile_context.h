@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -136,10 +137,10 @@ struct CompileContext
     }
 
     // The innermost visible local variable of this name.
-    const LocalVar* FindLocal(const std::string& name) const
+    const LocalVar* FindLocal(std::string_view name) const
     {
         for (auto it = macro.locals.rbegin(); it != macro.locals.rend(); ++it) {
-            if (it->name == name) {
+            if (SameText(it->name, name)) {
                 return &*it;
             }
         }

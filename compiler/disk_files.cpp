@@ -70,21 +70,31 @@ int ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& bytes)
 
 int WriteWholeFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
 {
+    const std::span<const std::uint8_t> whole(bytes);
+    return WriteWholeFile(name, std::span<const std::span<const std::uint8_t>>(&whole, 1));
+}
+
+int WriteWholeFile(const std::string& name, std::span<const std::span<const std::uint8_t>> parts)
+{
+    // Large writes: a compiled file of some megabytes takes a handful of system calls.
+    constexpr std::size_t kWriteSize = std::size_t{1} << 20;
     DosHandle handle = kNoHandle;
     int rc = DosCreate(name, handle);
     if (rc != 0) {
         return rc;
     }
-    std::size_t done = 0;
-    while (rc == 0 && done < bytes.size()) {
-        const std::uint32_t part =
-            static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size() - done, 16108));
-        std::uint32_t written = 0;
-        rc = DosWrite(handle, bytes.data() + done, part, written);
-        if (rc == 0 && written != part) {
-            rc = kBfShortWrite;
+    for (std::span<const std::uint8_t> bytes : parts) {
+        std::size_t done = 0;
+        while (rc == 0 && done < bytes.size()) {
+            const std::uint32_t part =
+                static_cast<std::uint32_t>(std::min(bytes.size() - done, kWriteSize));
+            std::uint32_t written = 0;
+            rc = DosWrite(handle, bytes.data() + done, part, written);
+            if (rc == 0 && written != part) {
+                rc = kBfShortWrite;
+            }
+            done += written;
         }
-        done += written;
     }
     const int closeRc = DosClose(handle);
     return rc != 0 ? rc : closeRc;

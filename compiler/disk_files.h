@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
 // Whole-file operations; each returns 0 or a DOS error number.
 int ReadWholeFile(const std::string& name, std::vector<std::uint8_t>& bytes);
 int WriteWholeFile(const std::string& name, const std::vector<std::uint8_t>& bytes);
+// Writes the parts one after the other as the whole file.
+int WriteWholeFile(const std::string& name, std::span<const std::span<const std::uint8_t>> parts);
 int WriteTextFile(const std::string& name, const std::vector<std::string>& lines);
 bool FileIsThere(const std::string& name);
 int RemoveFile(const std::string& name);

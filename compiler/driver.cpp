@@ -45,7 +45,7 @@ public:
         if (options_.map && !options_.searchMode) {
             std::string base = WithoutExtension(NameAndExtension(UpperCase(baseName)));
             mapName_ = options_.outputDirectory + base.substr(0, kMaxMapBase) + ".MAP";
-            if (WriteWholeFile(mapName_, {}) != 0) {
+            if (WriteWholeFile(mapName_, std::vector<std::uint8_t>{}) != 0) {
                 messages_.Progress("Error opening " + mapName_);
                 mapName_.clear();
             }
@@ -63,7 +63,7 @@ public:
     int Finish()
     {
         const std::string working = ReplaceExtension(output_, ".MCC");
-        int rc = WriteWholeFile(working, builder_.Image());
+        int rc = WriteWholeFile(working, builder_.Parts());
         if (rc == 0) {
             rc = ReplaceFile(working, output_);
         }

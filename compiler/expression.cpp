@@ -224,7 +224,9 @@ ValueType ExpressionCompiler::TermBody(std::string_view terminators)
     if (ctx_.Failed()) {
         return ValueType::None;
     }
-    const std::string text = tok.text;
+    // A view of the token: it stays valid while the term reads no further token, which holds
+    // wherever it is used below.
+    const std::string_view text = tok.text;
     if (text == "-"sv) {
         const std::size_t start = ctx_.code.Size();
         ValueType type = Term(terminators);
@@ -295,23 +297,28 @@ ValueType ExpressionCompiler::TermBody(std::string_view terminators)
             return type;
         }
         if (found == Found::No) {
-            ctx_.Fail(kErrSyntax, "Syntax Error:  '" + text.substr(0, 50) + "'");
+            ctx_.Fail(kErrSyntax, "Syntax Error:  '" + std::string(text.substr(0, 50)) + "'");
         }
     }
     return ValueType::None;
 }
 
-ValueType ExpressionCompiler::Number(const std::string& text)
+ValueType ExpressionCompiler::Number(std::string_view text)
 {
     if (text.size() > 2 && text[0] == '0' && text[1] == 'X') {
         return HexNumber(text.substr(2));
     }
-    if (text.find('.') != std::string::npos) {
+    bool hasPoint = false;
+    for (char c : text) {
+        hasPoint = hasPoint || c == '.';
+    }
+    if (hasPoint) {
+        const std::string digits(text);
         char* end = nullptr;
-        double value = std::strtod(text.c_str(), &end);
+        double value = std::strtod(digits.c_str(), &end);
         Real48 real{};
-        if (end != text.c_str() + text.size() || !EncodeReal(value, real)) {
-            ctx_.Fail(kErrSyntax, "Syntax Error:  '" + text.substr(0, 50) + "'");
+        if (end != digits.c_str() + digits.size() || !EncodeReal(value, real)) {
+            ctx_.Fail(kErrSyntax, "Syntax Error:  '" + std::string(text.substr(0, 50)) + "'");
             return ValueType::None;
         }
         ctx_.code.PushReal(real);
@@ -321,13 +328,13 @@ ValueType ExpressionCompiler::Number(const std::string& text)
     std::uint64_t value = 0;
     for (char c : text) {
         if (!IsDigit(c) || value > 0xFFFFFFFFull) {
-            ctx_.Fail(kErrSyntax, "Syntax Error:  '" + text.substr(0, 50) + "'");
+            ctx_.Fail(kErrSyntax, "Syntax Error:  '" + std::string(text.substr(0, 50)) + "'");
             return ValueType::None;
         }
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
     if (value > 0xFFFFFFFFull) {
-        ctx_.Fail(kErrSyntax, "Syntax Error:  '" + text.substr(0, 50) + "'");
+        ctx_.Fail(kErrSyntax, "Syntax Error:  '" + std::string(text.substr(0, 50)) + "'");
         return ValueType::None;
     }
     constantValue_ = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
@@ -336,7 +343,7 @@ ValueType ExpressionCompiler::Number(const std::string& text)
     return ValueType::Int;
 }
 
-ValueType ExpressionCompiler::HexNumber(const std::string& digits)
+ValueType ExpressionCompiler::HexNumber(std::string_view digits)
 {
     std::uint32_t value = 0;
     if (!ParseHex(digits, value)) {
@@ -443,7 +450,7 @@ ValueType ExpressionCompiler::ReservedTerm(const vocabulary::ReservedWord& word,
 ExpressionCompiler::Found ExpressionCompiler::Resolve(VarAccess& access, bool nameMayBeReserved)
 {
     // Only read before the next token replaces it.
-    const std::string& name = ctx_.reader.Current().text;
+    const std::string_view name = ctx_.reader.Current().text;
     const vocabulary::ReservedWord* word =
         nameMayBeReserved ? vocabulary::FindReservedWord(name) : nullptr;
     if (word != nullptr) {
@@ -505,7 +512,10 @@ ExpressionCompiler::Found ExpressionCompiler::Resolve(VarAccess& access, bool na
         }
         return Found::Yes;
     }
-    auto global = ctx_.file.globals.find(name);
+    if (ctx_.file.globals.empty()) {
+        return Found::No;
+    }
+    auto global = ctx_.file.globals.find(std::string(name));
     if (global != ctx_.file.globals.end()) {
         access.kind = VarAccess::Kind::Global;
         access.type = global->second.type;
@@ -655,7 +665,7 @@ ExpressionCompiler::Found ExpressionCompiler::VariableReference(std::string_view
     if (ctx_.Failed()) {
         return Found::Failed;
     }
-    const std::string& op = tok.text; // only read before the next token replaces it
+    const std::string_view op = tok.text; // only read before the next token replaces it
     if (op == "="sv || FindCompound(op, access.type) != nullptr) {
         return Assign(access, op, terminators, valueWanted) ? Found::Yes : Found::Failed;
     }
@@ -673,7 +683,7 @@ ExpressionCompiler::Found ExpressionCompiler::VariableReference(std::string_view
     return Found::Yes;
 }
 
-bool ExpressionCompiler::Assign(const VarAccess& access, const std::string& op,
+bool ExpressionCompiler::Assign(const VarAccess& access, std::string_view op,
                                 std::string_view terminators, bool valueWanted)
 {
     const CompoundOp* compound = op == "="sv ? nullptr : FindCompound(op, access.type);

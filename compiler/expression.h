@@ -95,10 +95,10 @@ public:
 private:
     ValueType Term(std::string_view terminators);
     ValueType TermBody(std::string_view terminators);
-    ValueType Number(const std::string& text);
-    ValueType HexNumber(const std::string& digits);
+    ValueType Number(std::string_view text);
+    ValueType HexNumber(std::string_view digits);
     ValueType ReservedTerm(const vocabulary::ReservedWord& word, std::string_view terminators);
-    bool Assign(const VarAccess& access, const std::string& op, std::string_view terminators,
+    bool Assign(const VarAccess& access, std::string_view op, std::string_view terminators,
                 bool valueWanted);
     void Increment(const VarAccess& access, bool up);
     void FieldAccess(const VarAccess& access, vocabulary::Operation op);
@@ -120,9 +120,18 @@ private:
 std::uint8_t RuntimeType(ValueType type);
 
 // True when the token is one character of the terminator set.
-inline bool IsTerminator(const std::string& token, std::string_view terminators)
+inline bool IsTerminator(std::string_view token, std::string_view terminators)
 {
-    return token.size() == 1 && terminators.find(token[0]) != std::string_view::npos;
+    if (token.size() != 1) {
+        return false;
+    }
+    // The sets hold one to three characters: a loop beats a call to memchr.
+    for (char c : terminators) {
+        if (c == token[0]) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace kov::compiler

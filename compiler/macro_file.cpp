@@ -78,23 +78,39 @@ MacroDirEntry DecodeEntry(const RawDirEntry& raw)
 
 void MacroFileBuilder::Add(MacroDirEntry entry, std::span<const std::uint8_t> code)
 {
-    entry.offset = static_cast<std::uint32_t>(code_.size());
+    entry.offset = static_cast<std::uint32_t>(codeSize_);
     entry.length = static_cast<std::uint16_t>(code.size());
-    entries_.push_back(EncodeEntry(entry));
-    code_.insert(code_.end(), code.begin(), code.end());
+    const RawDirEntry raw = EncodeEntry(entry);
+    head_.insert(head_.end(), raw.begin(), raw.end());
+    ++count_;
+    head_[0] = static_cast<std::uint8_t>(count_ & 0xFF);
+    head_[1] = static_cast<std::uint8_t>(count_ >> 8);
+    if (code_.empty() || code_.back().size() + code.size() > code_.back().capacity()) {
+        code_.emplace_back().reserve(std::max(kCodeBlock, code.size()));
+    }
+    code_.back().insert(code_.back().end(), code.begin(), code.end());
+    codeSize_ += code.size();
 }
 
 std::vector<std::uint8_t> MacroFileBuilder::Image() const
 {
     std::vector<std::uint8_t> out;
-    out.reserve(2 + entries_.size() * kDirEntrySize + code_.size());
-    out.push_back(static_cast<std::uint8_t>(entries_.size() & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(entries_.size() >> 8));
-    for (const RawDirEntry& raw : entries_) {
-        out.insert(out.end(), raw.begin(), raw.end());
+    out.reserve(head_.size() + codeSize_);
+    for (std::span<const std::uint8_t> part : Parts()) {
+        out.insert(out.end(), part.begin(), part.end());
     }
-    out.insert(out.end(), code_.begin(), code_.end());
     return out;
+}
+
+std::vector<std::span<const std::uint8_t>> MacroFileBuilder::Parts() const
+{
+    std::vector<std::span<const std::uint8_t>> parts;
+    parts.reserve(1 + code_.size());
+    parts.emplace_back(head_);
+    for (const std::vector<std::uint8_t>& block : code_) {
+        parts.emplace_back(block);
+    }
+    return parts;
 }
 
 bool ParseMacroFile(std::span<const std::uint8_t> image, ParsedMacroFile& out, std::string& error)

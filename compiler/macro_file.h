@@ -36,18 +36,25 @@ void SetRawOffset(RawDirEntry& raw, std::uint32_t offset);
 // The file-name field of a raw entry as a string.
 std::string RawFileName(const RawDirEntry& raw);
 
-// Collects the macros of one compiled file and produces its bytes.
+// Collects the macros of one compiled file and produces its bytes. The code is kept in large
+// blocks, so a big file is never copied as it grows and can be written without an image.
 class MacroFileBuilder
 {
 public:
+    MacroFileBuilder() : head_(2, 0) {}
     // Appends a macro; its entry's offset is set to the current code size.
     void Add(MacroDirEntry entry, std::span<const std::uint8_t> code);
-    std::size_t Count() const { return entries_.size(); }
+    std::size_t Count() const { return count_; }
     std::vector<std::uint8_t> Image() const;
+    // The bytes of the image in order: the count with the directory, then the code blocks.
+    std::vector<std::span<const std::uint8_t>> Parts() const;
 
 private:
-    std::vector<RawDirEntry> entries_;
-    std::vector<std::uint8_t> code_;
+    static constexpr std::size_t kCodeBlock = std::size_t{1} << 20;
+    std::vector<std::uint8_t> head_; // the macro count and the directory entries
+    std::vector<std::vector<std::uint8_t>> code_;
+    std::size_t codeSize_ = 0;
+    std::size_t count_ = 0;
 };
 
 // A compiled file read back: its entries and the code of each macro.

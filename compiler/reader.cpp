@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <string_view>
 
 namespace kov::compiler {
@@ -52,6 +53,45 @@ constexpr std::array<unsigned char, 256> MakeClasses()
 
 constexpr std::array<unsigned char, 256> kClasses = MakeClasses();
 
+// How Next reads a token from its first character without going through the character path;
+// kSlowStart for comments, directives, strings, NUL and (per reader) names that may be defined.
+enum FastStart : unsigned char
+{
+    kSlowStart = 0,
+    kStartSingle,
+    kStartDots,
+    kStartStar,
+    kStartOperator,
+    kStartNumber,
+    kStartIdentifier,
+};
+
+constexpr std::array<unsigned char, 256> MakeFastStarts()
+{
+    std::array<unsigned char, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        const unsigned char cls = kClasses[c];
+        unsigned char start = kStartIdentifier;
+        if (c == '/' || c == '#' || c == '"' || c == '\'' || c == '\0' || c == ' ' || c == '\t') {
+            start = kSlowStart;
+        } else if ((cls & kSingle) != 0) {
+            start = kStartSingle;
+        } else if (c == '.') {
+            start = kStartDots;
+        } else if (c == '*') {
+            start = kStartStar;
+        } else if ((cls & kOperatorChar) != 0) {
+            start = kStartOperator;
+        } else if (c >= '0' && c <= '9') {
+            start = kStartNumber;
+        }
+        table[c] = start;
+    }
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kFastStarts = MakeFastStarts();
+
 unsigned char ClassOf(char c)
 {
     return kClasses[static_cast<unsigned char>(c)];
@@ -72,29 +112,17 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// Sets text to the n characters at from (which never lie inside text), upper-cased when asked.
-// A token is usually no longer than the one before it, so the buffer is mostly shortened in
-// place and filled in one pass rather than assigned through the general string path.
-inline void SetTokenText(std::string& text, const char* from, std::size_t n, bool upper)
+// ASCII letters upper-cased, every other byte as it is.
+constexpr std::array<char, 256> MakeUpperTable()
 {
-    if (n <= text.size()) {
-        text.resize(n);
-    } else {
-        text.clear();
-        text.append(from, n);
+    std::array<char, 256> table{};
+    for (std::size_t c = 0; c < table.size(); ++c) {
+        table[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     }
-    // Tokens are short: a plain loop beats a call to memcpy.
-    char* const out = text.data();
-    if (upper) {
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = Upper(from[i]);
-        }
-    } else {
-        for (std::size_t i = 0; i < n; ++i) {
-            out[i] = from[i];
-        }
-    }
+    return table;
 }
+
+constexpr std::array<char, 256> kUpperTable = MakeUpperTable();
 
 // First characters of tokens that may name a define.
 bool MayBeDefined(char c)
@@ -103,6 +131,26 @@ bool MayBeDefined(char c)
 }
 
 } // namespace
+
+void TokenText::Set(const char* from, std::size_t n, bool upper)
+{
+    // Tokens are short: a plain loop beats a call to memcpy.
+    if (upper) {
+        for (std::size_t i = 0; i < n; ++i) {
+            chars_[i] = kUpperTable[static_cast<unsigned char>(from[i])];
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            chars_[i] = from[i];
+        }
+    }
+    size_ = n;
+}
+
+std::ostream& operator<<(std::ostream& out, const TokenText& text)
+{
+    return out << std::string_view(text);
+}
 
 std::string Token::StringValue() const
 {
@@ -125,7 +173,8 @@ void Reader::Start(const std::string& name, std::unique_ptr<LineSource> source)
     outer_ = SavedSource{};
     inInclude_ = false;
     lineNumber_ = 0;
-    linesRead_ = 0;
+    linesToReport_ = 166;
+    linesToPump_ = 5;
     line_.clear();
     pos_ = 0;
     eof_ = false;
@@ -137,6 +186,7 @@ void Reader::Start(const std::string& name, std::unique_ptr<LineSource> source)
     inMacro_ = false;
     defines_.clear();
     defineStarts_.fill(false);
+    fastStart_ = kFastStarts;
     conditions_.clear();
     if (observer_) {
         observer_->FileChanged(fileName_, 0);
@@ -146,11 +196,23 @@ void Reader::Start(const std::string& name, std::unique_ptr<LineSource> source)
     }
 }
 
+void Reader::MarkDefineStart(unsigned char c)
+{
+    defineStarts_[c] = true;
+    if (MayBeDefined(static_cast<char>(c))) {
+        // Next looks at the character as written; names are upper-cased before the lookup.
+        fastStart_[c] = kSlowStart;
+        if (c >= 'A' && c <= 'Z') {
+            fastStart_[c - 'A' + 'a'] = kSlowStart;
+        }
+    }
+}
+
 void Reader::Define(const std::string& name, const std::string& text)
 {
     const std::string key = UpperCase(name).substr(0, kMaxDefineName);
     if (!key.empty()) {
-        defineStarts_[static_cast<unsigned char>(key[0])] = true;
+        MarkDefineStart(static_cast<unsigned char>(key[0]));
     }
     DefineEntry& d = defines_[key];
     d.defined = true;
@@ -179,13 +241,16 @@ bool Reader::ReadNextLine()
             while (pos_ < line_.size() && IsBlank(line_[pos_])) {
                 ++pos_;
             }
-            ++linesRead_;
             if (observer_) {
-                if (linesRead_ % 166 == 0) {
+                if (--linesToReport_ == 0) {
+                    linesToReport_ = 166;
                     observer_->LineReached(lineNumber_);
                 }
-                if (linesRead_ % 5 == 0 && observer_->Pump()) {
-                    Fail(kErrAborted);
+                if (--linesToPump_ == 0) {
+                    linesToPump_ = 5;
+                    if (observer_->Pump()) {
+                        Fail(kErrAborted);
+                    }
                 }
             }
             return true;
@@ -250,7 +315,7 @@ void Reader::ReadString(Token& token, char quote)
 {
     // A double-quoted token stays below 255 characters, a single-quoted one below 254.
     const std::size_t limit = quote == '"' ? 255 : 254;
-    std::string& text = token.text;
+    TokenText& text = token.text;
     // The bytes that stand for themselves, ended by the quote, the escape character of this
     // quote kind and NUL (which ends the text like the end of the file).
     const char escape = quote == '"' ? '\\' : '|';
@@ -272,7 +337,7 @@ void Reader::ReadString(Token& token, char quote)
                 ++i;
             }
             if (i > pos_) {
-                text.append(line_, pos_, i - pos_);
+                text.append(std::string_view(line_).substr(pos_, i - pos_));
                 pos_ = i;
                 lastWasLineEnd_ = false;
                 continue;
@@ -380,7 +445,7 @@ bool Reader::TokenInLine(Token& token)
     bool upper = false;
     if ((cls & kSingle) != 0) {
         // a token by itself: no look-ahead
-        SetTokenText(token.text, &c, 1, false);
+        token.text.Set(&c, 1, false);
         TakenInLine(token, start, end, start);
         return true;
     }
@@ -419,7 +484,7 @@ bool Reader::TokenInLine(Token& token)
     if (end >= size) {
         return false; // the character after the token is on the next line
     }
-    SetTokenText(token.text, text + start, take, upper);
+    token.text.Set(text + start, take, upper);
     TakenInLine(token, start, end, end);
     return true;
 }
@@ -484,7 +549,7 @@ void Reader::RawToken(Token& token)
             while (pos_ < line_.size() && IsOperatorChar(line_[pos_])) {
                 ++pos_;
             }
-            token.text.append(line_, start, pos_ - start);
+            token.text.append(std::string_view(line_).substr(start, pos_ - start));
             if (pos_ < line_.size()) {
                 return;
             }
@@ -506,7 +571,7 @@ void Reader::RawToken(Token& token)
             }
             const std::size_t n = std::min(pos_ - start, std::size_t{254});
             const std::size_t first = token.text.size();
-            token.text.append(line_, start, n);
+            token.text.append(std::string_view(line_).substr(start, n));
             for (std::size_t i = first; i < token.text.size(); ++i) {
                 token.text[i] = Upper(token.text[i]);
             }
@@ -579,14 +644,86 @@ const Token& Reader::Next()
         return current_;
     }
     // Fast path: a plain token inside the line goes straight into current_. Comments,
-    // directives and names that may be defined take the full path below.
-    if (pendingLineEnd_ && !errors_.Failed()) {
-        // The blank that stands for the line end before this line: skipped like any blank.
-        pendingLineEnd_ = false;
-        lastWasLineEnd_ = true;
+    // directives and names that may be defined take the full path.
+    if (!errors_.Failed()) {
+        if (pendingLineEnd_) {
+            // The blank that stands for the line end before this line: skipped like any blank.
+            pendingLineEnd_ = false;
+            lastWasLineEnd_ = true;
+        }
+        std::size_t i = pos_;
+        const char* text = line_.data();
+        std::size_t size = line_.size();
+        while (i < size && IsBlank(text[i])) {
+            ++i;
+        }
+        pos_ = i;
+        if (i < size && FastToken()) {
+            return current_;
+        }
     }
-    if (!pendingLineEnd_ && !errors_.Failed()) {
-        SkipBlanksInLine();
+    return NextSlow();
+}
+
+bool Reader::FastToken()
+{
+    const std::size_t size = line_.size();
+    const std::size_t start = pos_;
+    const char* const text = line_.data();
+    std::size_t end = start + 1;
+    std::size_t take = 0;
+    bool upper = false;
+    unsigned char ends = kEndsIdentifier;
+    switch (fastStart_[static_cast<unsigned char>(text[start])]) {
+    case kStartSingle:
+        // a token by itself: no look-ahead
+        current_.text.Set(text + start, 1, false);
+        TakenInLine(current_, start, end, start);
+        return true;
+    case kStartDots:
+        while (end < size && text[end] == '.') {
+            ++end;
+        }
+        take = end - start;
+        break;
+    case kStartStar:
+        if (end < size && (text[end] == '=' || text[end] == '/')) {
+            ++end;
+        }
+        take = end - start;
+        break;
+    case kStartOperator:
+        while (end < size && IsOperatorChar(text[end])) {
+            ++end;
+        }
+        take = end - start;
+        break;
+    case kStartNumber:
+        ends = kEndsNumber;
+        [[fallthrough]];
+    case kStartIdentifier:
+        while (end < size && (ClassOf(text[end]) & ends) == 0) {
+            ++end;
+        }
+        take = std::min(end - start, std::size_t{255});
+        upper = true;
+        break;
+    default:
+        return false;
+    }
+    if (end >= size) {
+        return false; // the character after the token is on the next line
+    }
+    current_.text.Set(text + start, take, upper);
+    TakenInLine(current_, start, end, end);
+    return true;
+}
+
+// The full path of Next: moves to the next line with text, then reads through comments,
+// directives and define substitution.
+const Token& Reader::NextSlow()
+{
+    if (!errors_.Failed() && pos_ >= line_.size()) {
         // At the end of the line, move on to the next one that has text, as reading the
         // blank of each line end would.
         while (pos_ >= line_.size() && !eof_ && !errors_.Failed()) {
@@ -600,14 +737,8 @@ const Token& Reader::Next()
             }
             lastWasLineEnd_ = true;
         }
-        if (pos_ < line_.size() && !errors_.Failed()) {
-            const char c = line_[pos_];
-            const char u = Upper(c);
-            if (c != '/' && c != '#' &&
-                !(defineStarts_[static_cast<unsigned char>(u)] && MayBeDefined(u)) &&
-                TokenInLine(current_)) {
-                return current_;
-            }
+        if (pos_ < line_.size() && !errors_.Failed() && FastToken()) {
+            return current_;
         }
     }
     // The token is read into a kept buffer, not current_: messages raised while it is read
@@ -652,9 +783,9 @@ const Token& Reader::Next()
 
 // Inserts the text of a defined name at the reading position; true when the token was a
 // defined name (inserted, or dropped because the line would grow past its limit).
-bool Reader::Substitute(const std::string& name)
+bool Reader::Substitute(std::string_view name)
 {
-    auto it = defines_.find(name);
+    auto it = defines_.find(std::string(name));
     if (it == defines_.end() || !it->second.defined) {
         return false;
     }
@@ -677,7 +808,7 @@ bool Reader::Substitute(const std::string& name)
 }
 
 // Handles a directive word; false when the word is not a directive.
-bool Reader::Directive(const std::string& word)
+bool Reader::Directive(std::string_view word)
 {
     if (word == "#DEFINE"sv) {
         DefineDirective();
@@ -698,7 +829,7 @@ bool Reader::Directive(const std::string& word)
         if (errors_.Failed()) {
             return true;
         }
-        auto it = defines_.find(name.text);
+        auto it = defines_.find(std::string(name.text));
         const bool defined = it != defines_.end() && it->second.defined;
         conditions_.push_back(0);
         if (defined == (word == "#IFDEF"sv)) {
@@ -765,7 +896,7 @@ void Reader::DefineDirective()
         it->second.defined = true;
         return;
     }
-    defineStarts_[static_cast<unsigned char>(name[0])] = true;
+    MarkDefineStart(static_cast<unsigned char>(name[0]));
     defines_.emplace(std::move(name), DefineEntry{true, std::move(text)});
 }
 
@@ -785,7 +916,7 @@ void Reader::SkipBranch(bool stopAtElse)
             Fail(kErrEndifExpected);
             return;
         }
-        const std::string& t = token.text;
+        const std::string_view t = token.text;
         if (t == "#IFDEF"sv || t == "#IFNDEF"sv) {
             ++nested;
         } else if (t == "#ENDIF"sv) {

@@ -5,18 +5,109 @@
 #include "compiler/diagnostics.h"
 #include "compiler/source.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace kov::compiler {
 
+// a and b hold the same characters. Names and tokens are short, so a plain loop beats the call
+// to memcmp that comparing views makes.
+inline bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text of a token, held in place: a token is at most 256 characters (a string literal
+// with its quotes), so setting the text never allocates and copies only the token. Reads like a
+// std::string_view; a copy that must outlive the token is made with std::string.
+class TokenText
+{
+public:
+    static constexpr std::size_t kCapacity = 264;
+
+    TokenText() = default;
+    TokenText(const TokenText& other) : size_(other.size_)
+    {
+        std::memcpy(chars_, other.chars_, size_);
+    }
+    TokenText& operator=(const TokenText& other)
+    {
+        size_ = other.size_;
+        std::memmove(chars_, other.chars_, size_);
+        return *this;
+    }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const char* data() const { return chars_; }
+    const char* begin() const { return chars_; }
+    const char* end() const { return chars_ + size_; }
+    char operator[](std::size_t i) const { return chars_[i]; }
+    char& operator[](std::size_t i) { return chars_[i]; }
+    char back() const { return chars_[size_ - 1]; }
+    operator std::string_view() const { return {chars_, size_}; }
+    operator std::string() const { return std::string(chars_, size_); }
+    std::string substr(std::size_t pos, std::size_t n = std::string::npos) const
+    {
+        return std::string(std::string_view(*this).substr(pos, n));
+    }
+
+    void clear() { size_ = 0; }
+    // Shortens the text to n characters (no effect when it is shorter).
+    void resize(std::size_t n) { size_ = std::min(size_, n); }
+    TokenText& operator+=(char c)
+    {
+        if (size_ < kCapacity) {
+            chars_[size_++] = c;
+        }
+        return *this;
+    }
+    // Appends as much of s as fits.
+    void append(std::string_view s)
+    {
+        const std::size_t n = std::min(s.size(), kCapacity - size_);
+        std::memcpy(chars_ + size_, s.data(), n);
+        size_ += n;
+    }
+    void assign(std::string_view s)
+    {
+        size_ = 0;
+        append(s);
+    }
+    // Sets the text to the n characters at from (n at most kCapacity), upper-cased when asked.
+    void Set(const char* from, std::size_t n, bool upper);
+
+    friend bool operator==(const TokenText& a, std::string_view b)
+    {
+        return SameText(a, b);
+    }
+
+private:
+    std::size_t size_ = 0;
+    char chars_[kCapacity];
+};
+
+std::ostream& operator<<(std::ostream& out, const TokenText& text);
+
 // A token: identifiers and numbers upper-cased, string literals with their quotes.
 struct Token
 {
-    std::string text;
+    TokenText text;
     int line = 1;
     int column = 1;
     int file = 0; // index of the file it came from (Reader::TokenFile)
@@ -114,6 +205,14 @@ private:
         return NextCharSlow();
     }
     char NextCharSlow();
+    // Next for what the in-line path does not take: comments, directives, defines, strings,
+    // tokens that reach the end of the line and the end of the file.
+    const Token& NextSlow();
+    // Takes the token at pos_ (past blanks, inside the line) into current_ when its first
+    // character allows the in-line path; false, with nothing consumed, otherwise.
+    bool FastToken();
+    // Notes that a define's name starts with c: such tokens take the full path.
+    void MarkDefineStart(unsigned char c);
     void UnreadChar();
     void SkipBlanksInLine();
     bool TokenInLine(Token& token);
@@ -121,11 +220,11 @@ private:
     void RawToken(Token& token);
     void ReadString(Token& token, char quote);
     void TokenWithoutComments(Token& token);
-    bool Directive(const std::string& word);
+    bool Directive(std::string_view word);
     void DefineDirective();
     void SkipBranch(bool stopAtElse);
     void DiscardLine();
-    bool Substitute(const std::string& name);
+    bool Substitute(std::string_view name);
 
     SourceOpener& opener_;
     ErrorReporter& errors_;
@@ -139,7 +238,9 @@ private:
     SavedSource outer_;
     bool inInclude_ = false;
     int lineNumber_ = 0;
-    long linesRead_ = 0;
+    // Lines left before the observer is told the line number and before it may pump messages.
+    int linesToReport_ = 166;
+    int linesToPump_ = 5;
 
     std::string line_;
     std::size_t pos_ = 0;
@@ -162,6 +263,8 @@ private:
     std::unordered_map<std::string, DefineEntry> defines_;
     // First characters of the names in the table: a quick test before the lookup.
     std::array<bool, 256> defineStarts_{};
+    // How a token starting with each character is read in line (FastStart in reader.cpp).
+    std::array<unsigned char, 256> fastStart_{};
     std::vector<unsigned char> conditions_;
 };
 

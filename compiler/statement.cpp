@@ -340,6 +340,9 @@ bool StatementCompiler::Body()
 
 bool StatementCompiler::MacroBody()
 {
+    breakSites_.clear();
+    continueSites_.clear();
+    ifEnds_.clear();
     for (;;) {
         Result r = Statement(";");
         if (r == Result::Failed || ctx_.Failed()) {
@@ -359,11 +362,17 @@ bool StatementCompiler::Condition()
     return expr_.Expect("(", kErrOpenParen) && expr_.ExpressionOf(ValueType::Int, ")");
 }
 
+void StatementCompiler::PatchFrom(std::vector<std::size_t>& sites, std::size_t start)
+{
+    for (std::size_t i = start; i < sites.size(); ++i) {
+        ctx_.code.PatchHere(sites[i]);
+    }
+    sites.resize(start);
+}
+
 void StatementCompiler::PatchBreaks(Loop& loop)
 {
-    for (std::size_t at : loop.breaks) {
-        ctx_.code.PatchHere(at);
-    }
+    PatchFrom(breakSites_, loop.breakStart);
 }
 
 // if -> "IF" condition body { "ELSE" "IF" condition body } [ "ELSE" body ]
@@ -376,7 +385,7 @@ bool StatementCompiler::If()
     }
     std::size_t pending = code.ForwardJump(Operation::JumpIfZero);
     bool havePending = true;
-    std::vector<std::size_t> ends;
+    const std::size_t endsStart = ifEnds_.size();
     if (!Body()) {
         return false;
     }
@@ -389,7 +398,7 @@ bool StatementCompiler::If()
             reader.PushBack();
             break;
         }
-        ends.push_back(code.ForwardJump(Operation::Jump));
+        ifEnds_.push_back(code.ForwardJump(Operation::Jump));
         code.PatchHere(pending);
         havePending = false;
         const Token& next = reader.Next();
@@ -413,9 +422,7 @@ bool StatementCompiler::If()
     if (havePending) {
         code.PatchHere(pending);
     }
-    for (std::size_t at : ends) {
-        code.PatchHere(at);
-    }
+    PatchFrom(ifEnds_, endsStart);
     Leave();
     return true;
 }
@@ -427,7 +434,7 @@ bool StatementCompiler::While()
     if (!Enter()) {
         return false;
     }
-    Loop loop{LoopKind::While, code.Size(), {}, {}};
+    Loop loop = StartLoop(LoopKind::While, code.Size());
     if (!Condition()) {
         return false;
     }
@@ -453,7 +460,7 @@ bool StatementCompiler::Do()
     if (!Enter()) {
         return false;
     }
-    Loop loop{LoopKind::Do, code.Size(), {}, {}};
+    Loop loop = StartLoop(LoopKind::Do, code.Size());
     const Token& first = reader.Next();
     if (ctx_.Failed()) {
         return false;
@@ -474,9 +481,7 @@ bool StatementCompiler::Do()
             return expr_.FailExpected("while");
         }
     }
-    for (std::size_t at : loop.continues) {
-        code.PatchHere(at);
-    }
+    PatchFrom(continueSites_, loop.continueStart);
     if (!Condition()) {
         return false;
     }
@@ -513,7 +518,7 @@ bool StatementCompiler::For()
         haveExit = true;
     }
     const std::size_t toBody = code.ForwardJump(Operation::Jump);
-    Loop loop{LoopKind::For, code.Size(), {}, {}};
+    Loop loop = StartLoop(LoopKind::For, code.Size());
     const Token& step = reader.Next();
     if (ctx_.Failed()) {
         return false;
@@ -565,7 +570,7 @@ bool StatementCompiler::Switch()
         return expr_.FailExpected("{");
     }
     ++ctx_.macro.blockDepth;
-    Loop loop{LoopKind::Switch, 0, {}, {}};
+    Loop loop = StartLoop(LoopKind::Switch, 0);
     loops_.push_back(&loop);
     std::size_t comparison = 0;
     bool pending = false;
@@ -578,7 +583,7 @@ bool StatementCompiler::Switch()
             ok = false;
             break;
         }
-        const std::string text = tok.text;
+        const std::string_view text = tok.text; // only read before the next token
         if (text == "}"sv) {
             break;
         }
@@ -686,9 +691,9 @@ bool StatementCompiler::Break(bool isContinue, std::string_view terminators)
     }
     auto& code = ctx_.code;
     if (!isContinue) {
-        target->breaks.push_back(code.ForwardJump(Operation::Jump));
+        breakSites_.push_back(code.ForwardJump(Operation::Jump));
     } else if (target->kind == LoopKind::Do) {
-        target->continues.push_back(code.ForwardJump(Operation::Jump));
+        continueSites_.push_back(code.ForwardJump(Operation::Jump));
     } else {
         code.Jump(Operation::Jump, target->continueTarget);
     }
@@ -980,7 +985,7 @@ StatementCompiler::Result StatementCompiler::Statement(std::string_view terminat
     if (ctx_.Failed()) {
         return Result::Failed;
     }
-    const std::string& text = tok.text; // read before the next token replaces it
+    const std::string_view text = tok.text; // read before the next token replaces it
     if (ctx_.code.Size() >= kMaxMacroCode) {
         ctx_.Fail(kErrMacroTooBig);
         return Result::Failed;
@@ -1012,15 +1017,16 @@ StatementCompiler::Result StatementCompiler::Statement(std::string_view terminat
                                                                         : Result::Failed;
     }
     if (text.size() > 1 && text.back() == ':' && !tok.IsString()) {
-        return DefineLabel(text) ? Result::Ok : Result::Failed;
+        return DefineLabel(std::string(text)) ? Result::Ok : Result::Failed;
     }
     if (const vocabulary::ReservedWord* word = vocabulary::FindReservedWord(text)) {
         return Reserved(*word, terminators);
     }
-    const bool variable = text == "++"sv || text == "--"sv || ctx_.FindLocal(text) != nullptr ||
-                          ctx_.file.globals.count(text) != 0;
-    if (!variable && ctx_.file.prototypes.count(text) == 0) {
-        ctx_.Fail(kErrSyntax, "Syntax Error:  '" + text.substr(0, 50) + "'");
+    const bool variable =
+        text == "++"sv || text == "--"sv || ctx_.FindLocal(text) != nullptr ||
+        (!ctx_.file.globals.empty() && ctx_.file.globals.count(std::string(text)) != 0);
+    if (!variable && ctx_.file.prototypes.count(std::string(text)) == 0) {
+        ctx_.Fail(kErrSyntax, "Syntax Error:  '" + std::string(text.substr(0, 50)) + "'");
         return Result::Failed;
     }
     Mark();

@@ -41,13 +41,21 @@ private:
         For,
         Switch
     };
+    // A loop being compiled. Its forward jumps wait in breakSites_ and continueSites_ from the
+    // recorded starts on: a nested construct adds and removes its own before the loop adds more.
     struct Loop
     {
         LoopKind kind;
         std::size_t continueTarget = 0;
-        std::vector<std::size_t> breaks;
-        std::vector<std::size_t> continues; // DO: set when the condition is reached
+        std::size_t breakStart = 0;
+        std::size_t continueStart = 0; // DO: set when the condition is reached
     };
+    Loop StartLoop(LoopKind kind, std::size_t continueTarget) const
+    {
+        return Loop{kind, continueTarget, breakSites_.size(), continueSites_.size()};
+    }
+    // Sets the jumps in sites from start on to the current offset and drops them.
+    void PatchFrom(std::vector<std::size_t>& sites, std::size_t start);
 
     bool Body();
     bool Block();
@@ -78,6 +86,9 @@ private:
     CompileContext& ctx_;
     ExpressionCompiler& expr_;
     std::vector<Loop*> loops_;
+    std::vector<std::size_t> breakSites_;
+    std::vector<std::size_t> continueSites_;
+    std::vector<std::size_t> ifEnds_; // jumps to the end of each open IF chain
     int nesting_ = 0;
 };
 

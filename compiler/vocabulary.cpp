@@ -131,14 +131,36 @@ constexpr SpecialName kSpecialWords[] = {
     {"MEMB", WordKind::Memory, SpecialWord::Memb},
 };
 
-// FNV-1a over the spelling: cheap for the short upper-case words of the language.
+// A hash of the length and three characters of the spelling (first, middle, last), mixed: the
+// words of the language differ there often enough for short probe runs, and a lookup of a
+// long name costs no more than one of a short name.
 constexpr std::uint32_t WordHash(std::string_view s)
 {
-    std::uint32_t h = 2166136261u;
-    for (char c : s) {
-        h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+    if (s.empty()) {
+        return 0;
     }
+    auto at = [&](std::size_t i) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i]));
+    };
+    std::uint32_t h = static_cast<std::uint32_t>(s.size()) * 0x9E3779B1u;
+    h ^= at(0) * 0x85EBCA77u;
+    h ^= at(s.size() / 2) * 0xC2B2AE3Du;
+    h ^= at(s.size() - 1) * 0x27D4EB2Fu;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
     return h;
+}
+
+// The n characters at a and b are the same; words are short, so a plain loop beats memcmp.
+bool SameText(const char* a, const char* b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The reserved words in an open-addressing table built at compile time, so a lookup costs one
@@ -183,7 +205,8 @@ public:
             if (slot.name.data() == nullptr) {
                 return nullptr;
             }
-            if (slot.name == name) {
+            if (slot.name.size() == name.size() &&
+                SameText(slot.name.data(), name.data(), name.size())) {
                 return &slot.word;
             }
         }
