@@ -172,57 +172,6 @@ std::string_view StrSlotText(Run& run, unsigned slot)
     return {};
 }
 
-namespace {
-
-// Sets a pooled area to count copies of value, keeping its allocation.
-template <typename T> inline void FillArea(std::vector<T>& area, std::size_t count, const T& value)
-{
-    if (area.size() != count) {
-        area.resize(count);
-    }
-    if (count != 0) {
-        std::fill(area.begin(), area.end(), value);
-    }
-}
-
-} // namespace
-
-bool CreateVariables(Run& run)
-{
-    Runtime& rt = run.rt;
-    const std::uint8_t* h = run.code;
-    Descriptor empty;
-    empty.str = rt.emptyStr.get();
-    empty.address = rt.emptyStrAddress;
-    try {
-        FillArea(run.descriptors, h[0] + 1u, empty);
-        FillArea(run.ints, h[1], 0);
-        FillArea(run.reals, h[2] * 6u, std::uint8_t{0});
-        FillArea(run.chars, h[3], std::uint8_t{0});
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    // Descriptor 0 is the parameter string: a copy of the parameter register.
-    if (run.paramString == nullptr) {
-        run.paramString = NewTextString(kMaxString);
-        if (run.paramString == nullptr) {
-            return false;
-        }
-    }
-    if (rt.regA->Length() != 0 || run.paramString->Length() != 0) {
-        run.paramString->Assign(rt.regA->View());
-    }
-    Descriptor& d0 = run.descriptors[0];
-    d0.str = run.paramString.get();
-    d0.address = 0; // until RegisterParamString
-    run.debugFlag = run.debug ? 1 : 0;
-    if (run.debug) {
-        RegisterAreas(run);
-        return run.areasRegistered;
-    }
-    return true;
-}
-
 void RegisterParamString(Run& run)
 {
     if (run.paramRegistered || run.descriptors.empty()) {
@@ -273,17 +222,20 @@ void RegisterAreas(Run& run)
 void DestroyVariables(Run& run)
 {
     Runtime& rt = run.rt;
-    for (Descriptor& d : run.descriptors) {
-        if (!d.owned) {
-            continue;
+    if (run.ownsBlocks) {
+        for (Descriptor& d : run.descriptors) {
+            if (!d.owned) {
+                continue;
+            }
+            rt.addresses.Unregister(d.address);
+            if (d.type == kDescString) {
+                TextStringDeleter()(d.str);
+            } else if (d.type == kDescStructure) {
+                delete[] d.block;
+            }
+            d.owned = false;
         }
-        rt.addresses.Unregister(d.address);
-        if (d.type == kDescString) {
-            TextStringDeleter()(d.str);
-        } else if (d.type == kDescStructure) {
-            delete[] d.block;
-        }
-        d.owned = false;
+        run.ownsBlocks = false;
     }
     // The parameter string's own address: descriptor 0 may since have been given another.
     if (run.paramRegistered) {
@@ -301,13 +253,17 @@ void DestroyVariables(Run& run)
         run.debugFlagAddress = 0;
         run.areasRegistered = false;
     }
-    run.strSwitch.reset();
-    if (run.ownsParams && run.params != nullptr) {
-        rt.addresses.Unregister(run.params->address);
-        delete run.params;
+    if (run.strSwitch != nullptr) {
+        run.strSwitch.reset();
     }
-    run.params = nullptr;
-    run.ownsParams = false;
+    if (run.params != nullptr) {
+        if (run.ownsParams) {
+            rt.addresses.Unregister(run.params->address);
+            delete run.params;
+        }
+        run.params = nullptr;
+        run.ownsParams = false;
+    }
 }
 
 RunStorage* NewStorageForDepth(Runtime& rt, int depth)
@@ -407,6 +363,8 @@ inline std::int32_t WrapMul(std::int32_t a, std::int32_t b)
 // else (including every error case of those operations) goes to the operation's handler, so
 // that errors and their program counters are exactly the handlers' own. The stack keeps more
 // than 14 bytes free before an inline push, as its own push does.
+} // namespace
+
 void RunPlain(Run& run)
 {
     Runtime& rt = run.rt;
@@ -415,8 +373,6 @@ void RunPlain(Run& run)
     static const DispatchTables* const tables = &Dispatch();
     const DispatchTables& dispatch = *tables;
     const Handler* table = dispatch.page0.data();
-    const FastOp* fast = FastOps(dispatch).data();
-    std::uint32_t generation = dispatch.generation;
     const std::uint8_t* code = run.code;
     const std::uint32_t length = run.codeLength;
     std::int32_t* ints = run.ints.data();
@@ -500,17 +456,28 @@ void RunPlain(Run& run)
         &&op_Subtract,      &&op_Multiply,   &&op_Less,      &&op_Greater,      &&op_LessEq,
         &&op_GreaterEq,     &&op_Equal,      &&op_NotEqual,  &&op_And,          &&op_Or,
         &&op_Xor,           &&op_LogicalAnd, &&op_LogicalOr, &&op_PushLiteral,  &&op_PushLiteralAt,
-        &&op_ReceiveParams, &&op_Return,
+        &&op_ReceiveParams, &&op_Return,     &&op_CallMacro,
     };
     static_assert(sizeof kLabels / sizeof kLabels[0] ==
-                  static_cast<std::size_t>(FastOp::Return) + 1);
-    std::uint8_t op = 0;
-#define KOV_NEXT                                                                                   \
+                  static_cast<std::size_t>(FastOp::CallMacro) + 1);
+    // Where each operation byte goes: the label of its inline form, or the handler call. The
+    // table is shared by nested runs and rebuilt when a handler is rebound; targetsFor holds
+    // the dispatch generation it was built for plus one (0 before the first build).
+    static const void* targets[256];
+    static std::uint32_t targetsFor = 0;
+#define KOV_TARGETS                                                                                \
     do {                                                                                           \
-        op = code[pc];                                                                             \
-        goto* kLabels[static_cast<std::uint8_t>(fast[op])];                                        \
+        if (targetsFor != dispatch.generation + 1u) [[unlikely]] {                                 \
+            const FastOp* fast_ = FastOps(dispatch).data();                                        \
+            for (std::size_t i_ = 0; i_ < 256; ++i_) {                                             \
+                targets[i_] = kLabels[static_cast<std::uint8_t>(fast_[i_])];                       \
+            }                                                                                      \
+            targetsFor = dispatch.generation + 1u;                                                 \
+        }                                                                                          \
     } while (0)
+#define KOV_NEXT goto* targets[code[pc]]
 
+    KOV_TARGETS;
     KOV_NEXT;
 op_LoadInt : {
     if (!KOV_HAVE(1) || !KOV_ROOM) {
@@ -696,18 +663,42 @@ op_Return:
     pc += 2;
     rt.stop = true;
     goto leave;
+op_CallMacro : {
+    // 60 with a literal of this code on top whose call site still knows the entry it names: the
+    // entry runs at once, as the handler would run it after finding it the same way.
+    if (top < 6 || data[top - 1] != kTagLiteral || image == 0) {
+        goto slow;
+    }
+    const auto address = static_cast<std::uint32_t>(LoadI32(data + top - 6));
+    if (address < image || address - image >= length) {
+        goto slow;
+    }
+    const std::uint32_t at = address - image;
+    const std::uint32_t n = code[at];
+    if (n == 0 || n > kMaxMacroName || at + 1u + n > length) {
+        goto slow;
+    }
+    const std::string_view name(reinterpret_cast<const char*>(code + at + 1), n);
+    MacroEntry* target = RememberedCall(run, at, name);
+    if (target == nullptr) {
+        goto slow;
+    }
+    stack.SetHeight(top - 6);
+    run.opPc = static_cast<std::uint16_t>(pc);
+    run.pc = static_cast<std::uint16_t>(pc + 1);
+    RunFoundMacro(rt, *target, name, run.debug, true);
+    goto resume;
+}
 op_None:
 slow:
     // The handler sees the state as the plain loop keeps it.
     stack.SetHeight(top);
     run.opPc = static_cast<std::uint16_t>(pc);
     run.pc = static_cast<std::uint16_t>(pc + 1);
-    table[op](run);
+    table[code[pc]](run);
+resume:
     pc = run.pc;
-    if (generation != dispatch.generation) {
-        fast = FastOps(dispatch).data(); // a handler has rebound an operation
-        generation = dispatch.generation;
-    }
+    KOV_TARGETS; // a handler may have rebound an operation
     data = stack.Data();
     capacity = stack.Capacity();
     top = stack.Height();
@@ -725,14 +716,39 @@ leave:
 #undef KOV_STEP_SLOT
 #undef KOV_BRANCH
 #undef KOV_NEXT
+#undef KOV_TARGETS
 }
 
-} // namespace
-
-void Execute(Run& run)
+bool EndWithBreakOrError(Run& run)
 {
     Runtime& rt = run.rt;
-    for (;;) {
+    if (rt.ctrlBreak != 0) {
+        if (run.debug) {
+            rt.ctrlBreak = 0;
+            ++rt.values.settings[kSettingSingleStep];
+            return true;
+        }
+        const bool inside = run.pc < run.codeLength;
+        if (inside && (run.entry.dir.flags & kFlagNoBreak)) {
+            rt.ctrlBreak = 0;
+            return true;
+        }
+        if (!ShowMacroError(rt, 1000, run.pc, RunTitle(run)) && inside) {
+            return true;
+        }
+    }
+    if (rt.pendingError != 0) {
+        const int code = rt.pendingError;
+        rt.pendingError = 0;
+        ShowMacroError(rt, code, run.pc, RunTitle(run));
+    }
+    return false;
+}
+
+void ExecuteLoop(Run& run)
+{
+    Runtime& rt = run.rt;
+    do {
         // The code image ends with a byte that has no handler, so a run that reaches the end
         // of its code stops with error 7 without a bounds test per instruction. The plain loop
         // is kept apart from the debug loop because it is the interpreter's hot path.
@@ -751,28 +767,7 @@ void Execute(Run& run)
         }
         // Ending.
         rt.stop = false;
-        if (rt.ctrlBreak != 0) {
-            if (run.debug) {
-                rt.ctrlBreak = 0;
-                ++rt.values.settings[kSettingSingleStep];
-                continue;
-            }
-            const bool inside = run.pc < run.codeLength;
-            if (inside && (run.entry.dir.flags & kFlagNoBreak)) {
-                rt.ctrlBreak = 0;
-                continue;
-            }
-            if (!ShowMacroError(rt, 1000, run.pc, RunTitle(run)) && inside) {
-                continue;
-            }
-        }
-        if (rt.pendingError != 0) {
-            const int code = rt.pendingError;
-            rt.pendingError = 0;
-            ShowMacroError(rt, code, run.pc, RunTitle(run));
-        }
-        return;
-    }
+    } while ((rt.ctrlBreak != 0 || rt.pendingError != 0) && EndWithBreakOrError(run));
 }
 
 // Breakpoint: step back onto the byte, publish it and let the debugger macro decide.

@@ -58,6 +58,9 @@ struct RunStorage
     std::vector<std::uint8_t> chars;
     std::vector<std::uint8_t> descriptorImage;
     TextStringPtr paramString;
+    // The four counts of the code header (descriptors, INT, REAL, CHAR) the areas were last
+    // sized for, as one little-endian word; wider than any such word until the first run.
+    std::uint64_t shape = ~std::uint64_t{0};
 };
 
 // One macro run: created and destroyed by RunMacro.
@@ -95,11 +98,15 @@ struct Run
     // Descriptor 0's string gets its far address the same way, on the first access to slot 0.
     bool paramRegistered = false;
     FarAddress paramAddress = 0;
+    // Set once a descriptor owns a string or structure, so that a run that created none skips
+    // the walk over its descriptors at the end.
+    bool ownsBlocks = false;
 
-    Run(Runtime& runtime, MacroEntry& e, RunStorage& storage)
-        : rt(runtime), entry(e), descriptors(storage.descriptors), ints(storage.ints),
-          reals(storage.reals), chars(storage.chars), descriptorImage(storage.descriptorImage),
-          paramString(storage.paramString)
+    RunStorage& storage;
+
+    Run(Runtime& runtime, MacroEntry& e, RunStorage& s)
+        : rt(runtime), entry(e), descriptors(s.descriptors), ints(s.ints), reals(s.reals),
+          chars(s.chars), descriptorImage(s.descriptorImage), paramString(s.paramString), storage(s)
     {}
 };
 
@@ -153,15 +160,23 @@ enum class FastOp : std::uint8_t
     PushLiteralAt,
     ReceiveParams,
     Return,
+    CallMacro,
 };
 
 // The inline form of a core handler, or None for any other handler.
 FastOp FastOpOf(Handler handler);
 
-// Creates the run's variables from the code header; false when memory is short.
-bool CreateVariables(Run& run);
 // Frees what the run owns and unregisters its areas.
 void DestroyVariables(Run& run);
+// DestroyVariables for the run that owns or registered nothing, as most runs do, is a few
+// tests; only a run with something to free takes the call.
+inline void FreeVariables(Run& run)
+{
+    if (run.ownsBlocks || run.paramRegistered || run.areasRegistered || run.strSwitch != nullptr ||
+        run.params != nullptr) {
+        DestroyVariables(run);
+    }
+}
 
 // Gives the run's variable areas their far addresses if they have none yet.
 void RegisterAreas(Run& run);
@@ -174,8 +189,30 @@ void UpdateDescriptorImage(Run& run, unsigned slot);
 // Operation 255, the breakpoint the debugger places over an operation byte.
 void OpBreakpoint(Run& run);
 
-// The fetch loop for one prepared run, until it stops, with the ending rules applied.
-void Execute(Run& run);
+// The fetch loop of a run that is not being debugged, until the stop flag is set.
+void RunPlain(Run& run);
+// The ending rules once the fetch loop has stopped with a Ctrl-Break or a deferred error
+// pending: true when the run goes on.
+bool EndWithBreakOrError(Run& run);
+// The fetch loops of a run, debugged or not, with the ending rules applied, until it ends.
+void ExecuteLoop(Run& run);
+
+// The fetch loop for one prepared run, until it stops, with the ending rules applied. A plain
+// run that ends with nothing pending, the common case, is handled here without a further call.
+inline void Execute(Run& run)
+{
+    Runtime& rt = run.rt;
+    if (!run.debug) {
+        if (!rt.stop) {
+            RunPlain(run);
+        }
+        rt.stop = false;
+        if ((rt.ctrlBreak == 0 && rt.pendingError == 0) || !EndWithBreakOrError(run)) {
+            return;
+        }
+    }
+    ExecuteLoop(run);
+}
 
 // Stops the run with an error shown at once (program counter of the current operation).
 void Fail(Run& run, int number);
@@ -272,6 +309,29 @@ void PushRealValue(Run& run, double value);
 void StoreStrSlot(Run& run, unsigned slot, std::string_view text);
 // The text of STR slot s (empty after an error).
 std::string_view StrSlotText(Run& run, unsigned slot);
+
+// The entry that the call site of the literal at offset at of the run's code remembers, while
+// the macro table's membership is unchanged and the literal's text (name) still names it; null
+// otherwise. The text is compared because a macro may write into its own code image.
+inline MacroEntry* RememberedCall(const Run& run, std::uint32_t at, std::string_view name)
+{
+    const CallSite& site = run.entry.calls[at % run.entry.calls.size()];
+    MacroEntry* target = site.target;
+    if (site.offset != at || site.generation != run.rt.macros.Generation() || target == nullptr) {
+        return nullptr;
+    }
+    const std::string& stored = target->dir.name;
+    if (stored.size() != name.size()) {
+        return nullptr;
+    }
+    // A loop rather than a library call: names have at most 16 characters.
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (stored[i] != name[i]) {
+            return nullptr;
+        }
+    }
+    return target;
+}
 
 // The name shown in error boxes for this run.
 inline std::string_view RunTitle(const Run& run)

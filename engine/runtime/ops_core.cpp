@@ -129,21 +129,6 @@ void OpDecrementInt(Run& run)
     }
 }
 
-// Byte equality of a stored macro name and a literal of at most 16 characters, without a
-// library call for such short texts.
-inline bool SameName(const std::string& stored, std::string_view literal)
-{
-    if (stored.size() != literal.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < literal.size(); ++i) {
-        if (stored[i] != literal[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The entry named by the string on top of the stack when it is a literal of this run's code
 // image that names a loaded macro exactly (upper case, at most 16 characters, no blank, no file
 // name): such calls are remembered per literal, so that a repeated call skips parsing and
@@ -164,11 +149,8 @@ MacroEntry* LiteralCallTarget(Run& run, std::string_view& name)
         return nullptr;
     }
     name = {reinterpret_cast<const char*>(run.code + at + 1), length};
-    CallSite& site = run.entry.calls[at % run.entry.calls.size()];
-    MacroEntry* target = site.target;
-    // The literal's bytes are compared again because a macro may write into its code image.
-    if (site.offset == at && site.generation == rt.macros.Generation() && target != nullptr &&
-        SameName(target->dir.name, name)) {
+    MacroEntry* target = RememberedCall(run, at, name);
+    if (target != nullptr) {
         return target;
     }
     for (const char c : name) {
@@ -181,6 +163,7 @@ MacroEntry* LiteralCallTarget(Run& run, std::string_view& name)
     if (target == nullptr || target->dir.name != name) {
         return nullptr;
     }
+    CallSite& site = run.entry.calls[at % run.entry.calls.size()];
     site.offset = static_cast<std::uint16_t>(at);
     site.generation = rt.macros.Generation();
     site.target = target;
@@ -307,6 +290,7 @@ bool CreateSlotString(Run& run, Descriptor& d, unsigned slot, std::uint16_t capa
     d.address = run.rt.addresses.Register(s.get(), BlockSize(*s), RegionKind::LongString);
     d.str = s.release();
     d.owned = true;
+    run.ownsBlocks = true;
     UpdateDescriptorImage(run, slot);
     return true;
 }
@@ -377,9 +361,12 @@ void OpPushLiteralAt(Run& run)
     }
     const std::uint16_t op = w & 0x7FFF;
     const std::uint16_t at = static_cast<std::uint16_t>(op + 1);
-    if (op >= run.codeLength || !LiteralInside(run, at)) {
+    if (op >= run.codeLength) {
         Fail(run, 7);
         return;
+    }
+    if (!LiteralInside(run, at)) {
+        return; // reported there
     }
     if (w & 0x8000) {
         run.rt.stack.PushString({reinterpret_cast<const char*>(run.code + at + 1), run.code[at]});
@@ -784,6 +771,7 @@ FastOp FastOpOf(Handler handler)
         {&OpPushLiteralAt, FastOp::PushLiteralAt},
         {&OpReceiveParams, FastOp::ReceiveParams},
         {&OpReturn, FastOp::Return},
+        {&OpCallMacro, FastOp::CallMacro},
     };
     for (const Pair& p : kInline) {
         if (p.handler == handler) {

@@ -550,6 +550,7 @@ void OpCreateStruct(Run& run)
     d->str = nullptr;
     d->block = block;
     d->owned = true;
+    run.ownsBlocks = true;
     d->address = run.rt.addresses.Register(block, blockSize, RegionKind::Structure);
     UpdateDescriptorImage(run, slot);
 }

@@ -2,6 +2,7 @@
 // prepares its run, executes it and cleans up.
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "engine/runtime/interpreter.h"
 #include "engine/runtime/macro_loader.h"
@@ -49,7 +50,8 @@ ParsedLine ParseLine(Runtime& rt, std::string_view commandLine, char (&buffer)[k
 }
 
 // Step 12 for the entry, and the end of the outermost run.
-void FinishEntry(Runtime& rt, MacroEntry* entry, std::uint8_t savedInMacro)
+[[gnu::always_inline]] inline void FinishEntry(Runtime& rt, MacroEntry* entry,
+                                               std::uint8_t savedInMacro)
 {
     if (entry->activeCount == 0) {
         if (entry->dir.flags & kFlagTrans) {
@@ -85,6 +87,70 @@ inline bool BeginCall(Runtime& rt)
     return true;
 }
 
+// Step 9: creates the run's variables from the code header in its depth's record; false when
+// memory is short. Compiled into the steps of a run, the only place that creates variables.
+[[gnu::always_inline]] inline bool CreateVariables(Run& run)
+{
+    Runtime& rt = run.rt;
+    const std::uint8_t* h = run.code;
+    const unsigned strCount = h[0] + 1u;
+    const unsigned intCount = h[1];
+    const unsigned realBytes = h[2] * 6u;
+    const unsigned charCount = h[3];
+    // The depth's record keeps its allocations; they change size only when the macro at this
+    // depth declares other counts than the one before.
+    std::uint32_t shape;
+    std::memcpy(&shape, h, 4);
+    if (run.storage.shape != shape) [[unlikely]] {
+        run.storage.shape = ~std::uint64_t{0};
+        try {
+            run.descriptors.resize(strCount);
+            run.ints.resize(intCount);
+            run.reals.resize(realBytes);
+            run.chars.resize(charCount);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        run.storage.shape = shape;
+    }
+    // Descriptor 0 is the parameter string: a copy of the parameter register.
+    if (run.paramString == nullptr) [[unlikely]] {
+        run.paramString = NewTextString(kMaxString);
+        if (run.paramString == nullptr) {
+            return false;
+        }
+    }
+    if (rt.regA->Length() != 0 || run.paramString->Length() != 0) {
+        run.paramString->Assign(rt.regA->View());
+    }
+    Descriptor* d = run.descriptors.data();
+    d[0] = Descriptor{kDescString, run.paramString.get(), nullptr, 0, false}; // address: on use
+    // Every other STR-class slot starts on the shared empty string.
+    for (unsigned i = 1; i < strCount; ++i) {
+        d[i] = Descriptor{kDescString, rt.emptyStr.get(), nullptr, rt.emptyStrAddress, false};
+    }
+    std::int32_t* ints = run.ints.data();
+    for (unsigned i = 0; i < intCount; ++i) {
+        ints[i] = 0;
+    }
+    if (realBytes != 0) {
+        std::memset(run.reals.data(), 0, realBytes);
+    }
+    if (charCount != 0) {
+        std::memset(run.chars.data(), 0, charCount);
+    }
+    run.debugFlag = run.debug ? 1 : 0;
+    if (run.debug) {
+        RegisterAreas(run);
+        return run.areasRegistered;
+    }
+    return true;
+}
+
+// The record of a run for which memory was too short for its depth's record: it stays empty
+// (step 9 then fails before anything is stored in it).
+RunStorage noStorage;
+
 // Steps 5-12 for a found entry; commandLine is the title of a failed on-demand read.
 [[gnu::always_inline]] inline void
 RunEntry(Runtime& rt, MacroEntry* entry, std::string_view commandLine, bool debug, bool keepResults)
@@ -110,9 +176,6 @@ RunEntry(Runtime& rt, MacroEntry* entry, std::string_view commandLine, bool debu
     rt.macros.MoveToHead(entry);
     // Step 8.
     const std::uint32_t height = rt.stack.Height();
-    // When memory is too short for the depth's record, the run gets an empty record that
-    // stays empty (step 9 then fails before anything is stored in it).
-    static RunStorage noStorage;
     RunStorage* storage = StorageForDepth(rt, rt.nesting);
     const bool haveStorage = storage != nullptr;
     Run run(rt, *entry, haveStorage ? *storage : noStorage);
@@ -148,7 +211,7 @@ RunEntry(Runtime& rt, MacroEntry* entry, std::string_view commandLine, bool debu
         }
     }
     // Step 11.
-    DestroyVariables(run);
+    FreeVariables(run);
     rt.current = outer;
     entry->dir.flags |= kFlagHasRun;
     --entry->activeCount;
@@ -202,7 +265,13 @@ void RunFoundMacro(Runtime& rt, MacroEntry& entry, std::string_view commandLine,
     rt.pendingError = 0;
     rt.regA->Clear();
     rt.macros.SetCurrent(&entry);
-    RunEntry(rt, &entry, commandLine, debug, keepResults);
+    // A function call from a plain run, the common case, has its own copy of the steps without
+    // the debugger's work.
+    if (!debug && keepResults) {
+        RunEntry(rt, &entry, commandLine, false, true);
+    } else {
+        RunEntry(rt, &entry, commandLine, debug, keepResults);
+    }
 }
 
 } // namespace kov::runtime

@@ -198,6 +198,20 @@ TEST_F(CompiledTest, RecursionAndCallsBetweenMacros)
     EXPECT_TRUE(rt.stack.Empty());
 }
 
+// Calls at one nesting depth share the storage of their variables: each call still starts
+// with zero INTs and REALs and its own empty strings, whatever the macro before it declared.
+TEST_F(CompiledTest, EveryCallStartsWithFreshVariables)
+{
+    RunSource("INT A(INT n) { INT x; STR s[10]; x = x + n; s = s + 'ab'; return(x * 100 + "
+              "LENGTH(s)); }\n"
+              "INT B() { INT p, q, r, w; REAL f; STR u[4], v[4]; f = f + 2.0; p = p + q + r + w + "
+              "INT_R(f) + LENGTH(u + v); u = 'abc'; v = u; q = 9; w = 9; return(p); }\n"
+              "STR T() { return(STR(A(5)) + '/' + STR(A(3)) + '/' + STR(B()) + '/' + STR(B()) + "
+              "'/' + STR(A(3))); }");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(PopString(), "502/302/2/2/302");
+}
+
 // One call site in a loop keeps reaching the macro the table holds now: a replacing load, an
 // unload with a reload from the macro's own file, and a macro of the same name loaded later.
 TEST_F(CompiledTest, RepeatedCallsFollowLoadsAndUnloads)

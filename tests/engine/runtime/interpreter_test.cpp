@@ -120,6 +120,9 @@ TEST_F(InterpreterTest, RunTimeErrorsStopTheMacroWithTheirNumber)
         {"not carried out", [](Code& c) { c.Call("CPU"); }, 7},
         {"int slot out of range", [](Code& c) { c.Op(Operation::LoadInt).B(3); }, 7},
         {"truncated operand", [](Code& c) { c.B(63).B(1); }, 7},
+        // 121 naming offset 5, whose "literal" (the pushed byte 200) runs past the code.
+        {"literal at runs past the code",
+         [](Code& c) { c.Int(200).Op(Operation::PushLiteralAt).W(5); }, 7},
         {"memory outside blocks", [](Code& c) { c.Int(0x12345678).Op(Operation::MemByteRead); }, 9},
         {"interp int underflow", [](Code& c) { c.Op(Operation::DiscardInt); }, 14},
         {"string underflow", [](Code& c) { c.Op(Operation::DiscardStr); }, 13},
