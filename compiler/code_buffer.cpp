@@ -61,48 +61,6 @@ void CodeBuffer::Reset()
     literals_.clear();
 }
 
-void CodeBuffer::Word(std::uint16_t w)
-{
-    bytes_.push_back(static_cast<std::uint8_t>(w & 0xFF));
-    bytes_.push_back(static_cast<std::uint8_t>(w >> 8));
-}
-
-void CodeBuffer::Dword(std::int32_t d)
-{
-    std::uint32_t u = static_cast<std::uint32_t>(d);
-    for (int i = 0; i < 4; ++i) {
-        bytes_.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        u >>= 8;
-    }
-}
-
-void CodeBuffer::Op(vocabulary::BuiltinNumber number)
-{
-    if (number.page != 0) {
-        bytes_.push_back(number.page);
-    }
-    bytes_.push_back(number.code);
-}
-
-void CodeBuffer::Op(Operation op, std::uint8_t operand)
-{
-    Op(op);
-    Byte(operand);
-}
-
-void CodeBuffer::PushInt(std::int32_t value)
-{
-    if (value >= 0 && value <= 255) {
-        Op(Operation::PushByte, static_cast<std::uint8_t>(value));
-    } else if (value >= 256 && value <= 65535) {
-        Op(Operation::PushWord);
-        Word(static_cast<std::uint16_t>(value));
-    } else {
-        Op(Operation::PushDword);
-        Dword(value);
-    }
-}
-
 void CodeBuffer::PushReal(const Real48& value)
 {
     Op(Operation::LoadReal, 0);

@@ -30,17 +30,48 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
     std::vector<std::uint8_t>& Bytes() { return bytes_; }
 
+    // The emitters are defined here so the compilers' many small calls are made in line.
     void Byte(std::uint8_t b) { bytes_.push_back(b); }
-    void Word(std::uint16_t w);
-    void Dword(std::int32_t d);
+    void Word(std::uint16_t w)
+    {
+        bytes_.push_back(static_cast<std::uint8_t>(w & 0xFF));
+        bytes_.push_back(static_cast<std::uint8_t>(w >> 8));
+    }
+    void Dword(std::int32_t d)
+    {
+        const auto u = static_cast<std::uint32_t>(d);
+        Word(static_cast<std::uint16_t>(u & 0xFFFF));
+        Word(static_cast<std::uint16_t>(u >> 16));
+    }
     // Emits the page byte (when not 0) and the code byte.
-    void Op(vocabulary::BuiltinNumber number);
+    void Op(vocabulary::BuiltinNumber number)
+    {
+        if (number.page != 0) {
+            bytes_.push_back(number.page);
+        }
+        bytes_.push_back(number.code);
+    }
     void Op(vocabulary::Operation op) { Op(vocabulary::NumberOf(op)); }
     // Emits op followed by a one-byte operand.
-    void Op(vocabulary::Operation op, std::uint8_t operand);
+    void Op(vocabulary::Operation op, std::uint8_t operand)
+    {
+        Op(op);
+        Byte(operand);
+    }
 
     // Pushes an INT constant in its shortest form (61, 62 or 63).
-    void PushInt(std::int32_t value);
+    void PushInt(std::int32_t value)
+    {
+        if (value >= 0 && value <= 255) {
+            Op(vocabulary::Operation::PushByte, static_cast<std::uint8_t>(value));
+        } else if (value >= 256 && value <= 65535) {
+            Op(vocabulary::Operation::PushWord);
+            Word(static_cast<std::uint16_t>(value));
+        } else {
+            Op(vocabulary::Operation::PushDword);
+            Dword(value);
+        }
+    }
     void PushReal(const Real48& value);
     // Pushes a string literal: 116 for the first occurrence in the macro, 121 with the offset
     // of the first one afterwards. Returns the offset of the emitted operation.

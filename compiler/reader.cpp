@@ -134,6 +134,7 @@ bool MayBeDefined(char c)
 
 void TokenText::Set(const char* from, std::size_t n, bool upper)
 {
+    n = std::min(n, kCapacity);
     // Tokens are short: a plain loop beats a call to memcpy.
     if (upper) {
         for (std::size_t i = 0; i < n; ++i) {
@@ -145,6 +146,28 @@ void TokenText::Set(const char* from, std::size_t n, bool upper)
         }
     }
     size_ = n;
+}
+
+std::size_t TokenText::SetWord(const char* text, std::size_t start, std::size_t size,
+                               unsigned char ends)
+{
+    // Scanned and copied in one pass up to the length kept, then only scanned.
+    const std::size_t limit = std::min(size, start + 255);
+    chars_[0] = kUpperTable[static_cast<unsigned char>(text[start])];
+    std::size_t end = start + 1;
+    while (end < limit) {
+        const auto c = static_cast<unsigned char>(text[end]);
+        if ((kClasses[c] & ends) != 0) {
+            break;
+        }
+        chars_[end - start] = kUpperTable[c];
+        ++end;
+    }
+    size_ = end - start;
+    while (end < size && (ClassOf(text[end]) & ends) == 0) {
+        ++end;
+    }
+    return end;
 }
 
 std::ostream& operator<<(std::ostream& out, const TokenText& text)
@@ -672,7 +695,6 @@ bool Reader::FastToken()
     const char* const text = line_.data();
     std::size_t end = start + 1;
     std::size_t take = 0;
-    bool upper = false;
     unsigned char ends = kEndsIdentifier;
     switch (fastStart_[static_cast<unsigned char>(text[start])]) {
     case kStartSingle:
@@ -702,19 +724,19 @@ bool Reader::FastToken()
         ends = kEndsNumber;
         [[fallthrough]];
     case kStartIdentifier:
-        while (end < size && (ClassOf(text[end]) & ends) == 0) {
-            ++end;
+        end = current_.text.SetWord(text, start, size, ends);
+        if (end >= size) {
+            return false; // the character after the word is on the next line
         }
-        take = std::min(end - start, std::size_t{255});
-        upper = true;
-        break;
+        TakenInLine(current_, start, end, end);
+        return true;
     default:
         return false;
     }
     if (end >= size) {
         return false; // the character after the token is on the next line
     }
-    current_.text.Set(text + start, take, upper);
+    current_.text.Set(text + start, take, false);
     TakenInLine(current_, start, end, end);
     return true;
 }

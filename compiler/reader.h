@@ -89,8 +89,15 @@ public:
         size_ = 0;
         append(s);
     }
-    // Sets the text to the n characters at from (n at most kCapacity), upper-cased when asked.
+    // Sets the text to the n characters at from, upper-cased when asked. A longer run than
+    // the capacity (only operator characters or points come in such runs) keeps its start:
+    // no word or operator is that long, so the token means the same.
     void Set(const char* from, std::size_t n, bool upper);
+    // Reads the identifier or number that starts at text[start]: it ends before the first
+    // character of text[0, size) whose class has a bit of `ends`. Its first 255 characters,
+    // upper-cased, become the text; returns where it ends. May change the characters of the
+    // text even when the caller then drops the word.
+    std::size_t SetWord(const char* text, std::size_t start, std::size_t size, unsigned char ends);
 
     friend bool operator==(const TokenText& a, std::string_view b)
     {

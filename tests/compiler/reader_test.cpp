@@ -110,6 +110,26 @@ TEST(Reader, DefinesAndConditionals)
     }
 }
 
+TEST(Reader, LongRunsOfOperatorCharactersAreOneToken)
+{
+    // Longer than any token the reader keeps whole; the run ends at the blank.
+    for (const std::string& run : {std::string(300, '-'), std::string(2040, '+')}) {
+        Read r = Tokens("a = " + run + " b;");
+        ASSERT_EQ(r.tokens.size(), 5u);
+        EXPECT_EQ(r.tokens[1], "=");
+        EXPECT_GT(r.tokens[2].size(), 255u);
+        EXPECT_EQ(r.tokens[2].find_first_not_of(run[0]), std::string::npos);
+        EXPECT_EQ(r.tokens[3], "B");
+    }
+    // A define whose text grows a run of minus signs in front of itself up to the line limit;
+    // the NUL after "$" ends the text.
+    Read r = Tokens(std::string("#DEFINE X x-\n\nx-$\0\0\0", 20));
+    ASSERT_EQ(r.tokens.size(), 2u);
+    EXPECT_GT(r.tokens[0].size(), 255u);
+    EXPECT_EQ(r.tokens[0].find_first_not_of('-'), std::string::npos);
+    EXPECT_EQ(r.tokens[1], "$");
+}
+
 TEST(Reader, SelfReferentialDefineFillsTheLineThenDrops)
 {
     Read r = Tokens("#DEFINE X X+1\nX");
