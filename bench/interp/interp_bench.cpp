@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -25,10 +26,10 @@ const Program kPrograms[] = {
      "MAKE_MESSAGE(STR(s)); }\n",
      "local s, i = 0, 0\nwhile i < 10000000 do s = s ~ i; i = i + 1 end\nprint(s)\n", 1.5},
     {"STRS",
-     "MACRO STRS { STR s[2048]; INT n, i, c; c = 0; n = 0; while (n < 2000) { s = ''; i = 0; "
+     "MACRO STRS { STR s[2048]; INT n, i, c; c = 0; n = 0; while (n < 20000) { s = ''; i = 0; "
      "while (i < 200) { s = s + 'ab'; i++; } c = c + POS('ba', s) + LENGTH(s); n++; } "
      "MAKE_MESSAGE(STR(c)); }\n",
-     "local c = 0\nfor n = 1, 2000 do\n  local s = ''\n  for i = 1, 200 do s = s .. 'ab' end\n"
+     "local c = 0\nfor n = 1, 20000 do\n  local s = ''\n  for i = 1, 200 do s = s .. 'ab' end\n"
      "  c = c + string.find(s, 'ba', 1, true) + #s\nend\nprint(c)\n",
      1.0},
     {"CALLS",
@@ -54,24 +55,28 @@ double ChildSeconds()
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs a shell command three times and returns the least processor time (user and system) it
-// took, in seconds, or a negative value on failure. Processor time rather than wall time keeps
-// the figures steady on a machine that is busy with other work.
-double Time(const std::string& command)
+// Runs the two commands in turn, seven times each, and returns the least processor time (user
+// and system) each took, in seconds, or negative values on failure. Processor time rather than
+// wall time, the least of several runs, and the two commands taking turns keep the ratio steady
+// on a machine that is busy with other work: a slow spell slows both.
+std::pair<double, double> TimeInTurn(const std::string& first, const std::string& second)
 {
-    double best = -1;
-    for (int i = 0; i < 3; ++i) {
-        const double start = ChildSeconds();
-        const int status = std::system(command.c_str());
-        const double used = ChildSeconds() - start;
-        if (status != 0) {
-            return -1;
-        }
-        if (best < 0 || used < best) {
-            best = used;
+    constexpr int kRuns = 7;
+    double best[2] = {-1, -1};
+    for (int i = 0; i < kRuns; ++i) {
+        for (int which = 0; which < 2; ++which) {
+            const double start = ChildSeconds();
+            const int status = std::system((which == 0 ? first : second).c_str());
+            const double used = ChildSeconds() - start;
+            if (status != 0) {
+                return {-1, -1};
+            }
+            if (best[which] < 0 || used < best[which]) {
+                best[which] = used;
+            }
         }
     }
-    return best;
+    return {best[0], best[1]};
 }
 
 } // namespace
@@ -94,9 +99,10 @@ int main()
             return 1;
         }
         const std::string out = d + "/" + p.name;
-        const double kov = Time("'" KOVRUN_PROGRAM "' --home '" + d + "' --run " + p.name + " >'" +
-                                out + ".kov.out'");
-        const double lua = Time("lua5.4 '" + out + ".lua' >'" + out + ".lua.out'");
+        const auto [kov, lua] =
+            TimeInTurn("'" KOVRUN_PROGRAM "' --home '" + d + "' --run " + p.name + " >'" + out +
+                           ".kov.out'",
+                       "lua5.4 '" + out + ".lua' >'" + out + ".lua.out'");
         std::string kovOut;
         std::string luaOut;
         std::getline(std::ifstream(out + ".kov.out"), kovOut);
