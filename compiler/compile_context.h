@@ -2,6 +2,7 @@
 #pragma once
 
 #include "compiler/code_buffer.h"
+#include "compiler/prototype_table.h"
 #include "compiler/reader.h"
 #include "compiler/symbols.h"
 
@@ -92,16 +93,10 @@ struct MacroState
 // Names declared at the top level of the file.
 struct FileState
 {
-    // Room for the names of a large file from the start, so inserting a macro's prototype
-    // does not rehash the table again and again as the file grows.
-    FileState()
-    {
-        prototypes.reserve(4096);
-        globals.reserve(256);
-    }
+    FileState() { globals.reserve(256); }
 
     std::string macroFileName;
-    std::unordered_map<std::string, Prototype> prototypes;
+    PrototypeTable prototypes;
     std::vector<std::string> libraries;
     std::unordered_map<std::string, GlobalVar> globals;
     std::vector<std::string> globalOrder;

@@ -791,11 +791,11 @@ ExpressionCompiler::Found ExpressionCompiler::MacroCall(ValueType& result)
 {
     auto& reader = ctx_.reader;
     const std::string name = reader.Current().text;
-    auto it = ctx_.file.prototypes.find(name);
-    if (it == ctx_.file.prototypes.end()) {
+    const Prototype* found = ctx_.file.prototypes.Find(name);
+    if (found == nullptr) {
         return Found::No;
     }
-    const Prototype& proto = it->second;
+    const Prototype& proto = *found;
     if (proto.isImport) {
         return ImportCall(proto, result);
     }

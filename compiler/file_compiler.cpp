@@ -324,7 +324,7 @@ bool FileCompiler::MacroDefinition(ValueType result)
             return expr_.FailExpected("{");
         }
     }
-    ctx_.file.prototypes.insert_or_assign(name, std::move(proto));
+    ctx_.file.prototypes.Set(name, std::move(proto));
     if (hasList && !declared.empty()) {
         // The word is the offset just after the stores, where a run started from a command
         // line continues. For INT and STR parameters (two-byte stores) it equals the offset
@@ -422,7 +422,7 @@ bool FileCompiler::PrototypeBlock()
             !expr_.Expect(";", kErrSemicolon)) {
             return false;
         }
-        ctx_.file.prototypes.insert_or_assign(name, std::move(proto));
+        ctx_.file.prototypes.Set(name, std::move(proto));
     }
     return false;
 }
@@ -694,7 +694,7 @@ bool FileCompiler::Import()
         proto.ordinal = static_cast<std::uint16_t>(ordinal);
     } else if (tail.text == ";"sv) {
         proto.exportName = name;
-        ctx_.file.prototypes.insert_or_assign(name, std::move(proto));
+        ctx_.file.prototypes.Set(name, std::move(proto));
         return true;
     } else {
         return ctx_.Fail(kErrSemicolon);
@@ -702,7 +702,7 @@ bool FileCompiler::Import()
     if (!expr_.Expect(";", kErrSemicolon)) {
         return false;
     }
-    ctx_.file.prototypes.insert_or_assign(name, std::move(proto));
+    ctx_.file.prototypes.Set(name, std::move(proto));
     return true;
 }
 

@@ -1025,7 +1025,7 @@ StatementCompiler::Result StatementCompiler::Statement(std::string_view terminat
     const bool variable =
         text == "++"sv || text == "--"sv || ctx_.FindLocal(text) != nullptr ||
         (!ctx_.file.globals.empty() && ctx_.file.globals.count(std::string(text)) != 0);
-    if (!variable && ctx_.file.prototypes.count(std::string(text)) == 0) {
+    if (!variable && !ctx_.file.prototypes.Contains(text)) {
         ctx_.Fail(kErrSyntax, "Syntax Error:  '" + std::string(text.substr(0, 50)) + "'");
         return Result::Failed;
     }
