@@ -307,6 +307,11 @@ void PushRealValue(Run& run, double value);
 
 // Stores text into STR slot s of the run (built-in output arguments), cut to its capacity.
 void StoreStrSlot(Run& run, unsigned slot, std::string_view text);
+// After a macro wrote through a far address: when the write reached into the four header bytes
+// of a long string, its capacity is put back and its length cut to it. A macro may set a
+// string's length that way, but the capacity belongs to the engine, and no reader of the
+// string may run past its block.
+void KeepStringHeader(Run& run, FarAddress address);
 // The text of STR slot s (empty after an error).
 std::string_view StrSlotText(Run& run, unsigned slot);
 

@@ -169,6 +169,7 @@ void OpStoreRefParam(Run& run)
         const std::int32_t v = PopInt(run);
         if (std::uint8_t* p = RefBytes(run, d->address, 4)) {
             std::memcpy(p, &v, 4);
+            KeepStringHeader(run, d->address);
         }
         break;
     }
@@ -176,6 +177,7 @@ void OpStoreRefParam(Run& run)
         const Real48 r = rt.stack.PopReal();
         if (std::uint8_t* p = RefBytes(run, d->address, 6)) {
             std::memcpy(p, r.data(), 6);
+            KeepStringHeader(run, d->address);
         }
         break;
     }
@@ -184,6 +186,7 @@ void OpStoreRefParam(Run& run)
         const std::uint16_t n = rt.stack.PopString(&c, 1);
         if (std::uint8_t* p = RefBytes(run, d->address, 1)) {
             *p = n == 1 ? static_cast<std::uint8_t>(c) : 0;
+            KeepStringHeader(run, d->address);
         }
         break;
     }
@@ -519,6 +522,8 @@ void OpStoreField(Run& run)
     }
     if (std::uint8_t* p = FieldElement(run, s, v.field, index)) {
         PopField(run, v.field, p);
+        KeepStringHeader(run, s + v.field.offset +
+                                  static_cast<std::uint32_t>(index) * v.field.elementSize);
     }
 }
 
@@ -608,6 +613,7 @@ void OpStrToStruct(Run& run)
     const std::string_view text = StrSlotText(run, strSlot);
     if (!text.empty()) {
         std::memmove(p, text.data(), text.size() < size ? text.size() : size);
+        KeepStringHeader(run, StructureAddress(run, structSlot) + 2);
     }
 }
 

@@ -6,6 +6,16 @@
 
 namespace kov::runtime {
 
+void KeepStringHeader(Run& run, FarAddress address)
+{
+    const Region* r = run.rt.addresses.Find(address);
+    if (r == nullptr || r->kind != RegionKind::LongString || address - r->start >= 4) {
+        return;
+    }
+    const std::uint16_t length = TextString::At(r->base)->Length();
+    TextString::Place(r->base, static_cast<std::uint16_t>(r->size - 4))->SetLength(length);
+}
+
 namespace {
 
 using vocabulary::Operation;
@@ -46,6 +56,7 @@ template <unsigned Size> void MemWrite(Run& run)
         for (unsigned i = 0; i < Size; ++i) {
             p[i] = static_cast<std::uint8_t>(value >> (8 * i));
         }
+        KeepStringHeader(run, address);
     }
 }
 
@@ -143,8 +154,10 @@ void BuiltinPoke(Run& run)
     if (run.rt.stop) {
         return;
     }
-    if (std::uint8_t* p = Memory(run, Join(segment, offset), 1)) {
+    const FarAddress address = Join(segment, offset);
+    if (std::uint8_t* p = Memory(run, address, 1)) {
         *p = static_cast<std::uint8_t>(value);
+        KeepStringHeader(run, address);
     }
 }
 

@@ -269,5 +269,21 @@ TEST_F(CompiledTest, StructuresWithIndexChecks)
     EXPECT_EQ(host.captions[0], "MACRO ERROR #8");
 }
 
+// A string's length word may be written through its address, but never past its capacity,
+// and its capacity stays.
+TEST_F(CompiledTest, WritesIntoAStringHeaderKeepTheStringInsideItsBlock)
+{
+    RunSource("STR T() { STR s[10], e, f; INT a; s = 'abcdef'; a = &s; MEMW(a, 2); e = s; "
+              "MEMW(a, 60000); MEMP(a, 65535); f = STR(LENGTH(s)); s = s + 'xyz'; "
+              "return(e + '/' + f + '/' + STR(LENGTH(s))); }");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(PopString(), "ab/10/10");
+    rt.stack.CutTo(0);
+    RunSource("STR T() { STR u[5]; INT a, n; a = &u; POKE(a >> 16, a & 65535, 200); "
+              "n = LENGTH(u); MEMW(a + 2, 900); u = 'abcdefgh'; return(STR(n) + '/' + u); }");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(PopString(), "5/abcde");
+}
+
 } // namespace
 } // namespace kov::runtime::testing
