@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kTargetBytes = 10 * 1024 * 1024;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 
 std::string KovaraMacro(int n)
 {
@@ -106,19 +107,20 @@ double TimeCommand(const std::string& command)
     return CpuSeconds(RUSAGE_CHILDREN) - start;
 }
 
-// Best processor times of several commands, run in turn within each round so that a change in
-// the machine's load falls on all of them alike. Each round starts with the next command, so no
-// command always runs first (the first of a round was seen to measure some 5% slower).
-std::vector<double> TimeInTurn(const std::vector<std::string>& commands)
+// Best processor times of several measurements (each returns its processor time, negative
+// when it fails), taken in turn within each round so that a change in the machine's load falls
+// on all of them alike. Each round starts with the next one, so that none always runs first
+// (the first of a round was seen to measure some 5% slower).
+std::vector<double> TimeInTurn(const std::vector<std::function<double()>>& measures)
 {
-    std::vector<double> best(commands.size(), 1e30);
+    std::vector<double> best(measures.size(), 1e30);
     for (int r = 0; r < kRounds; ++r) {
-        for (std::size_t k = 0; k < commands.size(); ++k) {
-            const std::size_t i = (k + static_cast<std::size_t>(r)) % commands.size();
+        for (std::size_t k = 0; k < measures.size(); ++k) {
+            const std::size_t i = (k + static_cast<std::size_t>(r)) % measures.size();
             if (best[i] < 0) {
                 continue;
             }
-            const double t = TimeCommand(commands[i]);
+            const double t = measures[i]();
             best[i] = t < 0 ? -1 : std::min(best[i], t);
         }
     }
@@ -157,10 +159,9 @@ int main()
     const double kovMb = static_cast<double>(kov.size()) / (1024.0 * 1024.0);
     const double luaMb = static_cast<double>(lua.size()) / (1024.0 * 1024.0);
 
-    // The library: read from disk and compile into memory.
-    double best = 1e30;
+    // The library: read from disk and compile into memory, in this process.
     std::size_t compiled = 0;
-    for (int r = 0; r < kRounds; ++r) {
+    auto library = [&]() -> double {
         kov::compiler::DiskSources sources;
         NullMessages messages;
         kov::compiler::ErrorReporter errors(messages);
@@ -168,24 +169,30 @@ int main()
         const double start = CpuSeconds(RUSAGE_SELF);
         if (!kov::compiler::CompileSource(sources, kovSource, {}, errors, sink)) {
             std::fprintf(stderr, "compile failed\n");
-            return 1;
+            return -1;
         }
-        best = std::min(best, CpuSeconds(RUSAGE_SELF) - start);
+        const double used = CpuSeconds(RUSAGE_SELF) - start;
         compiled = sink.Count();
-    }
-    auto kovcCommand = [&](const std::string& program) {
-        return program + " -W -P" + dir.string() + " " + kovSource + " > /dev/null";
+        return used;
     };
-    std::vector<std::string> commands = {kovcCommand(KOVC_PROGRAM),
-                                         "luac5.4 -p " + luaSource + " 2> /dev/null"};
+    auto command = [](std::string text) { return [text] { return TimeCommand(text); }; };
+    auto kovcCommand = [&](const std::string& program) {
+        return command(program + " -W -P" + dir.string() + " " + kovSource + " > /dev/null");
+    };
+    std::vector<std::function<double()>> measures = {
+        kovcCommand(KOVC_PROGRAM), command("luac5.4 -p " + luaSource + " 2> /dev/null"), library};
     // Another build of kovc to compare with in the same run (say, the one before a change).
     const char* baseline = std::getenv("KOV_BENCH_BASELINE");
     if (baseline != nullptr && *baseline != '\0') {
-        commands.push_back(kovcCommand(baseline));
+        measures.push_back(kovcCommand(baseline));
     }
-    const std::vector<double> times = TimeInTurn(commands);
+    const std::vector<double> times = TimeInTurn(measures);
     const double program = times[0];
     const double luac = times[1];
+    const double best = times[2];
+    if (best < 0) {
+        return 1;
+    }
 
     std::printf("source: %d macros, Kovara %.1f MB, Lua %.1f MB (%zu macros compiled)\n", macros,
                 kovMb, luaMb, compiled);
@@ -204,11 +211,11 @@ int main()
     } else {
         std::printf("luac5.4 not found: no ratio\n");
     }
-    if (times.size() > 2 && times[2] > 0) {
-        std::printf("baseline kovc  %8.3f s  %7.1f MB/s (%s)\n", times[2], kovMb / times[2],
+    if (times.size() > 3 && times[3] > 0) {
+        std::printf("baseline kovc  %8.3f s  %7.1f MB/s (%s)\n", times[3], kovMb / times[3],
                     baseline);
         if (luac > 0) {
-            std::printf("ratio baseline/luac (MB/s): %.2f\n", (kovMb / times[2]) / (luaMb / luac));
+            std::printf("ratio baseline/luac (MB/s): %.2f\n", (kovMb / times[3]) / (luaMb / luac));
         }
     }
     if (std::getenv("KOV_BENCH_KEEP") == nullptr) {
