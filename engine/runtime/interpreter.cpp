@@ -78,7 +78,8 @@ std::int32_t* BadSlot(Run& run)
 
 std::uint8_t* RealSlot(Run& run, unsigned slot)
 {
-    if (slot == 0 || slot * 6 > run.reals.size()) {
+    // Divided rather than multiplied: a slot number a macro computes may be far too large.
+    if (slot == 0 || slot > run.reals.size() / 6) {
         Fail(run, 7);
         return nullptr;
     }

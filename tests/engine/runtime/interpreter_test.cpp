@@ -313,6 +313,18 @@ TEST_F(InterpreterTest, StringBuiltins)
     }
 }
 
+// RVAL's slot number is an argument a macro computes: one whose byte offset wraps round in 32
+// bits (0xAAAAAAAB slots of 6 bytes make 2 bytes) is still out of range.
+TEST_F(InterpreterTest, RvalIntoASlotFarOutOfRangeStopsWithError7)
+{
+    Code c(0, 0, 1);
+    c.Int(static_cast<std::int32_t>(0xAAAAAAABu)).Str("1").Call("RVAL");
+    c.End();
+    RunCode(c);
+    ASSERT_EQ(host.captions.size(), 1u);
+    EXPECT_EQ(host.captions[0], "MACRO ERROR #7");
+}
+
 TEST_F(InterpreterTest, ValAndRvalReportTheFirstBadPosition)
 {
     Code c(0, 1, 1);
