@@ -16,6 +16,8 @@
 
 #include <sys/resource.h>
 
+#include "bench/common/pin_processor.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,6 +143,7 @@ public:
 
 int main()
 {
+    PinToOneProcessor();
     const fs::path dir = fs::temp_directory_path() / "kovc_bench";
     fs::create_directories(dir);
     const std::string kovSource = (dir / "bench.s").string();

@@ -3,6 +3,8 @@
 // ratios.
 #include <sys/resource.h>
 
+#include "bench/common/pin_processor.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +85,7 @@ std::pair<double, double> TimeInTurn(const std::string& first, const std::string
 
 int main()
 {
+    PinToOneProcessor();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kov-interp-bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "MAC");
