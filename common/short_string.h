@@ -18,6 +18,21 @@ inline bool IsBlankChar(char c)
     return u == ' ' || u == '\t' || u == kFillerByte;
 }
 
+// a and b hold the same characters. Names and tokens are short, so a plain loop beats the call
+// to memcmp that comparing views makes.
+inline bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A short string: one length byte followed by up to 255 characters, without terminator.
 // The layout is exactly those 256 bytes, so the record can sit in memory that macros see.
 struct ShortString

@@ -4,6 +4,7 @@
 
 #include "compiler/diagnostics.h"
 #include "compiler/source.h"
+#include "common/short_string.h"
 
 #include <algorithm>
 #include <array>
@@ -16,21 +17,6 @@
 #include <vector>
 
 namespace kov::compiler {
-
-// a and b hold the same characters. Names and tokens are short, so a plain loop beats the call
-// to memcmp that comparing views makes.
-inline bool SameText(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The text of a token, held in place: a token is at most 256 characters (a string literal
 // with its quotes), so setting the text never allocates and copies only the token. Reads like a

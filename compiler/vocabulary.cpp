@@ -1,6 +1,8 @@
 // Expands the vocabulary .def files into tables and builds the reserved-word lookup.
 #include "compiler/vocabulary.h"
 
+#include "common/short_string.h"
+
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -152,17 +154,6 @@ constexpr std::uint32_t WordHash(std::string_view s)
     return h;
 }
 
-// The n characters at a and b are the same; words are short, so a plain loop beats memcmp.
-bool SameText(const char* a, const char* b, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The reserved words in an open-addressing table built at compile time, so a lookup costs one
 // hash and, for most words, one length and text comparison; no start-up work and no locking.
 class ReservedTable
@@ -205,8 +196,7 @@ public:
             if (slot.name.data() == nullptr) {
                 return nullptr;
             }
-            if (slot.name.size() == name.size() &&
-                SameText(slot.name.data(), name.data(), name.size())) {
+            if (SameText(slot.name, name)) {
                 return &slot.word;
             }
         }

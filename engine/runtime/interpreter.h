@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/short_string.h"
 #include "engine/runtime/real48.h"
 #include "engine/runtime/runtime.h"
 
@@ -325,17 +326,7 @@ inline MacroEntry* RememberedCall(const Run& run, std::uint32_t at, std::string_
     if (site.offset != at || site.generation != run.rt.macros.Generation() || target == nullptr) {
         return nullptr;
     }
-    const std::string& stored = target->dir.name;
-    if (stored.size() != name.size()) {
-        return nullptr;
-    }
-    // A loop rather than a library call: names have at most 16 characters.
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (stored[i] != name[i]) {
-            return nullptr;
-        }
-    }
-    return target;
+    return SameText(target->dir.name, name) ? target : nullptr;
 }
 
 // The name shown in error boxes for this run.
