@@ -43,7 +43,7 @@ private:
     // Doubles the index, placing the names again by their kept hash codes.
     void Grow();
 
-    std::vector<Slot> slots_; // a power of two in size, at most half used
+    std::vector<Slot> slots_;   // a power of two in size, at most half used
     std::deque<Entry> entries_; // a deque: growing never moves the entries
 };
 

@@ -2,9 +2,9 @@
 // comments, #DEFINE substitution, conditional directives and token positions for messages.
 #pragma once
 
+#include "common/short_string.h"
 #include "compiler/diagnostics.h"
 #include "compiler/source.h"
-#include "common/short_string.h"
 
 #include <algorithm>
 #include <array>
@@ -85,10 +85,7 @@ public:
     // text even when the caller then drops the word.
     std::size_t SetWord(const char* text, std::size_t start, std::size_t size, unsigned char ends);
 
-    friend bool operator==(const TokenText& a, std::string_view b)
-    {
-        return SameText(a, b);
-    }
+    friend bool operator==(const TokenText& a, std::string_view b) { return SameText(a, b); }
 
 private:
     std::size_t size_ = 0;

@@ -1003,7 +1003,7 @@ StatementCompiler::Result StatementCompiler::Statement(std::string_view terminat
         const ValueType type = text == "INT"sv    ? ValueType::Int
                                : text == "STR"sv  ? ValueType::Str
                                : text == "REAL"sv ? ValueType::Real
-                                                : ValueType::Char;
+                                                  : ValueType::Char;
         return Declaration(type, nullptr, terminators) ? Result::Ok : Result::Failed;
     }
     if (text == "STRUCT"sv) {

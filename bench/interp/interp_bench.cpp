@@ -102,10 +102,9 @@ int main()
             return 1;
         }
         const std::string out = d + "/" + p.name;
-        const auto [kov, lua] =
-            TimeInTurn("'" KOVRUN_PROGRAM "' --home '" + d + "' --run " + p.name + " >'" + out +
-                           ".kov.out'",
-                       "lua5.4 '" + out + ".lua' >'" + out + ".lua.out'");
+        const auto [kov, lua] = TimeInTurn("'" KOVRUN_PROGRAM "' --home '" + d + "' --run " +
+                                               p.name + " >'" + out + ".kov.out'",
+                                           "lua5.4 '" + out + ".lua' >'" + out + ".lua.out'");
         std::string kovOut;
         std::string luaOut;
         std::getline(std::ifstream(out + ".kov.out"), kovOut);

@@ -180,8 +180,8 @@ int main()
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double rows = double(kRows) * kRepaints;
-    std::printf("paint: %d repaints of a %dx%d window of highlighted C source\n", kRepaints,
-                kRows, kColumns);
+    std::printf("paint: %d repaints of a %dx%d window of highlighted C source\n", kRepaints, kRows,
+                kColumns);
     std::printf("  %.0f rows per second (%.3f s in all)\n", rows / seconds, seconds);
     std::printf("  %.2f surface calls per row, %.2f of them text runs\n", double(s.calls) / rows,
                 double(s.texts) / rows);

@@ -102,8 +102,8 @@ void BuildRow(int windowNumber, text::LineNumber n, RowImage& row)
         const int c1 = !stream || n == block.line1 ? block.column1 : 1;
         const int c2 = !stream || n == block.line2 ? block.column2 : kMaxColumn;
         if (c2 >= c1) {
-            const int slot = row.cursorLine && SlotEnabled(w, kSlotCursorBlock) ? kSlotCursorBlock
-                                                                                 : kSlotBlock;
+            const int slot =
+                row.cursorLine && SlotEnabled(w, kSlotCursorBlock) ? kSlotCursorBlock : kSlotBlock;
             Lay(row, w.leftOffset, c1, c2, SlotAttribute(w, slot));
         }
     }

@@ -19,8 +19,8 @@ struct RowImage
     std::array<char, kMaxColumn> text{};          // the visible characters
     std::array<std::uint8_t, kMaxColumn> cells{}; // their attributes
     int count = 0;                                // visible characters
-    std::uint8_t base = 0;   // attribute of the row outside the text
-    std::uint8_t gutter = 0; // attribute of the marker gutter
+    std::uint8_t base = 0;                        // attribute of the row outside the text
+    std::uint8_t gutter = 0;                      // attribute of the marker gutter
     bool cursorLine = false;
     bool eof = false;
 };

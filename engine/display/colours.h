@@ -14,7 +14,8 @@ inline constexpr int kSlotCount = 32;
 inline constexpr int kSlotBytes = 10;
 
 // Slots the painter uses.
-enum Slot : std::uint8_t {
+enum Slot : std::uint8_t
+{
     kSlotNormal = 0,
     kSlotBlock = 1,
     kSlotFound = 2,
@@ -69,8 +70,9 @@ constexpr int AttributeSlot(std::uint8_t attribute)
 constexpr platform::FontStyle AttributeStyle(std::uint8_t attribute)
 {
     const int bits = (attribute >> 5) & 3;
-    return bits & 1 ? platform::FontStyle::Bold
-                    : bits & 2 ? platform::FontStyle::Second : platform::FontStyle::Normal;
+    return bits & 1   ? platform::FontStyle::Bold
+           : bits & 2 ? platform::FontStyle::Second
+                      : platform::FontStyle::Normal;
 }
 // The attribute of slot s with its own style, for the window.
 std::uint8_t SlotAttribute(const text::WindowRecord& window, int slot);

@@ -77,8 +77,7 @@ void ScrollRows(text::WindowRecord& w, int rows)
 class CursorMove
 {
 public:
-    explicit CursorMove(text::WindowRecord& w)
-        : w_(w), line_(w.cursorLine), column_(w.cursorColumn)
+    explicit CursorMove(text::WindowRecord& w) : w_(w), line_(w.cursorLine), column_(w.cursorColumn)
     {
         Hooks().FinishPendingEdits();
         FoundText& found = Display().found;

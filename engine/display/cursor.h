@@ -7,7 +7,8 @@
 namespace kov::display {
 
 // Scroll-bar codes of the window system's scroll messages.
-enum ScrollCode : int {
+enum ScrollCode : int
+{
     kLineUp = 0,   // also line left
     kLineDown = 1, // also line right
     kPageUp = 2,

@@ -11,7 +11,7 @@ namespace kov::display {
 namespace {
 
 constexpr std::array<std::string_view, std::size_t(DisplaySetting::kCount)> kSettingNames = {
-    "DISPLAY_TABS",  "REFRESH",      "MODE",         "KEYWORD_HIGHLIGHTING",
+    "DISPLAY_TABS",           "REFRESH",       "MODE",         "KEYWORD_HIGHLIGHTING",
     "KEYWORD_CLINE_OVERRIDE", "CL_FOCUS_RECT", "SHOW_MARKERS", "PERSISTENT_BLOCKS"};
 
 // The settings-array index of each display setting, looked up once in the vocabulary.

@@ -10,7 +10,8 @@
 namespace kov::display {
 
 // The settings the display honours, by their names in the settings table.
-enum class DisplaySetting : std::uint8_t {
+enum class DisplaySetting : std::uint8_t
+{
     DISPLAY_TABS,
     REFRESH,
     MODE,
@@ -65,17 +66,17 @@ public:
 // Engine-wide display state.
 struct DisplayState
 {
-    platform::ViewHost* host = nullptr;   // null: no window system, nothing is painted
-    DisplayHooks* hooks = nullptr;        // null: the quiet default
+    platform::ViewHost* host = nullptr; // null: no window system, nothing is painted
+    DisplayHooks* hooks = nullptr;      // null: the quiet default
     bool paintingSuspended = false;
-    bool repaintAllPending = false;       // NEW_SCREEN waiting for the next update cycle
-    bool keyReleased = false;             // set by the main loop when a key was released
-    int lightUpdates = 0;                 // light updates in a row
-    std::uint32_t paintCounter = 0;       // raised by every full repaint
-    std::uint32_t paintEpoch = 0;         // raised whenever pixels may no longer match a paint
-    std::uint8_t insCursor = 0;           // INS_CURSOR
-    std::uint8_t ovrCursor = 3;           // OVR_CURSOR
-    int borderSize = 1;                   // the system's border width in pixels
+    bool repaintAllPending = false; // NEW_SCREEN waiting for the next update cycle
+    bool keyReleased = false;       // set by the main loop when a key was released
+    int lightUpdates = 0;           // light updates in a row
+    std::uint32_t paintCounter = 0; // raised by every full repaint
+    std::uint32_t paintEpoch = 0;   // raised whenever pixels may no longer match a paint
+    std::uint8_t insCursor = 0;     // INS_CURSOR
+    std::uint8_t ovrCursor = 3;     // OVR_CURSOR
+    int borderSize = 1;             // the system's border width in pixels
     FoundText found;
 };
 

@@ -3,8 +3,8 @@
 #include "engine/display/highlight.h"
 
 #include "engine/display/display_state.h"
-#include "engine/text/line_store.h"
 #include "engine/text/line_record.h"
+#include "engine/text/line_store.h"
 #include "engine/text/vm.h"
 #include "engine/text/window_table.h"
 
@@ -333,7 +333,8 @@ int DefinitionReads()
 
 const HighlightDefinition* ActivateForBuffer(text::BufferRecord& buffer)
 {
-    if (!DisplaySettingOn(DisplaySetting::KEYWORD_HIGHLIGHTING) || buffer.highlight.keywords.empty())
+    if (!DisplaySettingOn(DisplaySetting::KEYWORD_HIGHLIGHTING) ||
+        buffer.highlight.keywords.empty())
         return nullptr;
     const Entry* entry = nullptr;
     // The kept reference is trusted only while it still names a stored entry.
@@ -378,8 +379,8 @@ std::uint8_t ScanLine(const HighlightDefinition& d, std::string_view input, std:
     } else {
         const int kind = carried & text::kLineInComment1 ? 0 : 1;
         const auto& comment = d.blockComments[std::size_t(kind)];
-        const std::size_t close = comment.close.empty() ? std::string_view::npos
-                                                        : text.find(comment.close, f);
+        const std::size_t close =
+            comment.close.empty() ? std::string_view::npos : text.find(comment.close, f);
         if (close == std::string_view::npos) {
             Paint(attributes, f, n, comment.colour);
             return StateBit(kind);
@@ -520,8 +521,7 @@ void EnsureEndStates(int window, text::LineNumber through)
     through = std::min(through, text::LineNumber(b->lineCount));
     for (text::LineNumber n = b->highlight.validThrough + 1; n <= through; ++n) {
         const std::uint8_t carried =
-            n.value > 1 ? std::uint8_t(text::LineFlags(n - 1, window) & text::kLineCommentBits)
-                        : 0;
+            n.value > 1 ? std::uint8_t(text::LineFlags(n - 1, window) & text::kLineCommentBits) : 0;
         ComputeEndState(text::GetLineText(n, window), window, n, carried);
     }
 }

@@ -30,14 +30,14 @@ struct HighlightDefinition
 {
     struct LineComment
     {
-        std::string text;     // at most 3 characters
+        std::string text; // at most 3 characters
         std::uint16_t colour = 0;
         std::int16_t rule = kAnyColumn;
     };
     struct BlockComment
     {
-        std::string open;     // at most 2 characters
-        std::string close;    // at most 2 characters
+        std::string open;  // at most 2 characters
+        std::string close; // at most 2 characters
         std::uint16_t colour = 0;
     };
 
@@ -47,19 +47,20 @@ struct HighlightDefinition
     std::array<std::string, 4> keywords; // 255 each, " WORD WORD "
     std::string wordCharacters;          // 40
     std::uint16_t keywordColour = 0;
-    std::string symbols;                 // 40
+    std::string symbols; // 40
     std::uint16_t symbolColour = 0;
-    std::string delimiters;              // 10
-    std::string escapes;                 // 4
+    std::string delimiters; // 10
+    std::string escapes;    // 4
     std::uint16_t stringColour = 0;
     std::array<LineComment, 2> lineComments;
     std::array<BlockComment, 2> blockComments;
-    std::string numberCharacters;        // 20
+    std::string numberCharacters; // 20
     std::uint16_t numberColour = 0;
 };
 
 // Writes a definition into its 1266-byte block form, strings cut at their maximum.
-void EncodeDefinition(const HighlightDefinition& d, std::array<std::uint8_t, kDefinitionBytes>& out);
+void EncodeDefinition(const HighlightDefinition& d,
+                      std::array<std::uint8_t, kDefinitionBytes>& out);
 // Reads a definition back from its block form (lengths beyond a field's maximum are cut).
 HighlightDefinition DecodeDefinition(const std::array<std::uint8_t, kDefinitionBytes>& in);
 

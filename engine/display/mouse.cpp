@@ -208,8 +208,8 @@ void MouseButton(int window, int x, int y, int flags, MouseEvents& events, Gestu
             }
             continue;
         }
-        const bool outside = e.y <= 0 || e.y >= std::max<int>(w.visibleRows, 1) * w.charHeight ||
-                             e.x <= 0;
+        const bool outside =
+            e.y <= 0 || e.y >= std::max<int>(w.visibleRows, 1) * w.charHeight || e.x <= 0;
         if (e.kind == MouseEvent::Kind::Tick && !outside)
             continue;
         if (!moved) {

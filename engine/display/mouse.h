@@ -19,7 +19,8 @@ inline constexpr int kRightButton = 2;
 inline constexpr int kShiftKey = 4;
 
 // Mouse cursor shapes during a gesture; the marking shapes are resources 3001..3003.
-enum class MouseCursor : std::uint16_t {
+enum class MouseCursor : std::uint16_t
+{
     Normal = 0,
     LineMarking = 3001,
     ColumnarMarking = 3002,
@@ -60,7 +61,13 @@ public:
 // One event after the button press.
 struct MouseEvent
 {
-    enum class Kind { Move, Tick, RightDown, LeftUp };
+    enum class Kind
+    {
+        Move,
+        Tick,
+        RightDown,
+        LeftUp
+    };
     Kind kind = Kind::Move;
     int x = 0;
     int y = 0;

@@ -3,8 +3,8 @@
 
 #include "engine/display/attribute_row.h"
 #include "engine/display/colours.h"
-#include "engine/display/display_state.h"
 #include "engine/display/dirty_rows.h"
+#include "engine/display/display_state.h"
 #include "engine/platform/platform.h"
 #include "engine/text/window_table.h"
 
@@ -50,8 +50,8 @@ ColourSlot ColoursOf(const text::WindowRecord& w, std::uint8_t attribute)
 
 // Draws one run in its slot's colours and font; bold without a bold font is drawn twice, the
 // second time one pixel to the right over a transparent background.
-void DrawRun(platform::Surface& s, const text::WindowRecord& w, int x, int y,
-             std::string_view text, std::uint8_t attribute)
+void DrawRun(platform::Surface& s, const text::WindowRecord& w, int x, int y, std::string_view text,
+             std::uint8_t attribute)
 {
     const ColourSlot c = ColoursOf(w, attribute);
     const platform::FontStyle style = AttributeStyle(attribute);

@@ -19,7 +19,8 @@ constexpr int kLightUpdatesBeforeFull = 6;
 
 bool Paintable(const text::WindowRecord& w)
 {
-    return w.buffer && w.child != 0 && !(w.attributes & (text::kWindowHidden | text::kWindowMinimised));
+    return w.buffer && w.child != 0 &&
+           !(w.attributes & (text::kWindowHidden | text::kWindowMinimised));
 }
 
 // Rows that cover the client area: the visible rows and a partly visible last one.
@@ -32,8 +33,7 @@ int RowsCovering(const text::WindowRecord& w)
 }
 
 // Calls f(number) for every window other than `window` that shows the same buffer.
-template <typename F>
-void ForOtherViews(int window, F f)
+template <typename F> void ForOtherViews(int window, F f)
 {
     const text::WindowRecord* w = text::Window(window);
     if (!w)

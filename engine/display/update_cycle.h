@@ -14,7 +14,11 @@ inline constexpr int kBlockRows = 256;
 inline constexpr unsigned kViewLineMessage = 1124;
 
 // Update kinds.
-enum class UpdateKind : int { Full = 1, Light = 2 };
+enum class UpdateKind : int
+{
+    Full = 1,
+    Light = 2
+};
 
 // Keeps the cursor row within 1..min(cursor line, visible rows). True when it changed (a
 // full repaint is then scheduled).

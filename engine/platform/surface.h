@@ -11,7 +11,12 @@ namespace kov::platform {
 using Colour = std::uint32_t;
 
 // The text fonts of the shell: the normal font, its bold face and the second (italic) style.
-enum class FontStyle : std::uint8_t { Normal = 0, Bold = 1, Second = 2 };
+enum class FontStyle : std::uint8_t
+{
+    Normal = 0,
+    Bold = 1,
+    Second = 2
+};
 
 // A rectangle in pixels of the surface; right and bottom lie just outside it.
 struct PixelRect
@@ -47,8 +52,8 @@ public:
     virtual void FillRect(const PixelRect& rect, Colour colour) = 0;
     // Draws text with its top-left corner at (x, y) in the font of the style. An opaque run fills
     // its cells with the background first; a transparent one leaves the background as it is.
-    virtual void DrawText(int x, int y, std::string_view text, Colour foreground,
-                          Colour background, FontStyle style, bool transparent) = 0;
+    virtual void DrawText(int x, int y, std::string_view text, Colour foreground, Colour background,
+                          FontStyle style, bool transparent) = 0;
     // True when the surface has a real bold font; otherwise the painter draws bold text twice.
     virtual bool HasBoldFont() const = 0;
     // Draws a dotted vertical line from top to bottom (exclusive) at x.

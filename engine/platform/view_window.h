@@ -10,7 +10,11 @@
 namespace kov::platform {
 
 // The two scroll bars of a text window.
-enum class ScrollBar : std::uint8_t { Vertical, Horizontal };
+enum class ScrollBar : std::uint8_t
+{
+    Vertical,
+    Horizontal
+};
 
 // One document window's text area (or a view control), as the display drives it.
 class ViewWindow

@@ -27,7 +27,6 @@ enum class Setting : std::uint8_t
     SAVE_RESETS_CHANGED = 128,
 };
 
-
 // The engine values only the text store uses, as one record. Settings, ERROR_LEVEL and
 // MAX_UNDO live in runtime::Values().
 struct EngineState

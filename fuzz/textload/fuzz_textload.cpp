@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetSetting(Setting::UNDO_STAT, (choice >> 4) & 1);
     const int window = Windows().currentNumber;
     static const std::uint8_t kTypes[] = {kFileTypeDetect, kFileTypeDos, kFileTypeUnix,
-                                           kFileTypeBinary};
+                                          kFileTypeBinary};
     Buffer(window)->fileType = kTypes[(choice >> 5) & 3];
     const std::int32_t linesNow = (lines & 0x80) != 0 ? (1 << 30) : lines;
 

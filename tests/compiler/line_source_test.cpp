@@ -75,9 +75,9 @@ TEST(BlockLineSource, SplitsTheSameAtEveryBlockSize)
         {longLine + "\r\n", {longLine, ""}},
     };
     for (const Case& c : cases) {
-        for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
-                                  std::size_t{2047}, std::size_t{2049},
-                                  BlockLineSource::kDefaultBlock}) {
+        for (std::size_t block :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{2047},
+              std::size_t{2049}, BlockLineSource::kDefaultBlock}) {
             EXPECT_EQ(Lines(c.text, block), c.lines)
                 << "block " << block << " text of " << c.text.size() << " bytes";
         }
@@ -134,12 +134,12 @@ TEST(BlockLineSource, TokensAcrossLineAndBlockEndsReadAsInOneLine)
                              "'ab\ncd' \"e\\x4\n1\" D D;\nw.\nname\n";
     // Columns count from the character before the token (1 for the first).
     const std::vector<Tok> expected = {
-        {"ABC", 1, 1},         {"+=", 1, 3},  {"DEF", 1, 5},   {";", 1, 8},  {"AB", 1, 10},
-        {"CD", 2, 1},          {"<<", 2, 3},  {"=", 3, 1},     {"X", 3, 2},  {"/", 3, 3},
-        {"*", 4, 1},           {"Y", 4, 1},   {"A", 4, 3},     {"B", 4, 11}, {"1.5", 4, 13},
-        {"...", 5, 1},         {"'ab cd'", 6, 1},              {"\"e\x04 1\"", 7, 4},
-        {"Q", 8, 4},           {"+", 8, 5},   {"1", 8, 6},     {"Q", 8, 9},  {"+", 8, 10},
-        {"1", 8, 11},          {";", 8, 12},  {"W", 9, 1},     {".", 9, 1},  {"NAME", 10, 1},
+        {"ABC", 1, 1}, {"+=", 1, 3},      {"DEF", 1, 5},         {";", 1, 8},  {"AB", 1, 10},
+        {"CD", 2, 1},  {"<<", 2, 3},      {"=", 3, 1},           {"X", 3, 2},  {"/", 3, 3},
+        {"*", 4, 1},   {"Y", 4, 1},       {"A", 4, 3},           {"B", 4, 11}, {"1.5", 4, 13},
+        {"...", 5, 1}, {"'ab cd'", 6, 1}, {"\"e\x04 1\"", 7, 4}, {"Q", 8, 4},  {"+", 8, 5},
+        {"1", 8, 6},   {"Q", 8, 9},       {"+", 8, 10},          {"1", 8, 11}, {";", 8, 12},
+        {"W", 9, 1},   {".", 9, 1},       {"NAME", 10, 1},
     };
     const std::vector<Tok> inMemory = TokensOf(std::make_unique<MemoryLineSource>(text), "D");
     EXPECT_EQ(inMemory, expected);

@@ -14,17 +14,24 @@ namespace kov::platform::headless {
 // One drawing call.
 struct DrawCall
 {
-    enum class Kind { Fill, Text, DottedLine, Marker, Focus };
+    enum class Kind
+    {
+        Fill,
+        Text,
+        DottedLine,
+        Marker,
+        Focus
+    };
     Kind kind = Kind::Fill;
-    PixelRect rect;     // Fill, Focus; DottedLine: x in left, top and bottom
-    int x = 0;          // Text, Marker
-    int y = 0;          // Text; Marker: the vertical centre
-    std::string text;   // Text
+    PixelRect rect;        // Fill, Focus; DottedLine: x in left, top and bottom
+    int x = 0;             // Text, Marker
+    int y = 0;             // Text; Marker: the vertical centre
+    std::string text;      // Text
     Colour foreground = 0; // Text, DottedLine
     Colour background = 0; // Text, Fill
     FontStyle style = FontStyle::Normal;
     bool transparent = false;
-    int marker = -1;    // Marker
+    int marker = -1; // Marker
 };
 
 // Records every call; measures text as fixed cells of charWidth by charHeight pixels.
@@ -55,8 +62,20 @@ public:
 // One operation on the text window other than drawing.
 struct WindowCall
 {
-    enum class Kind { Scroll, Range, Position, CreateCaret, PlaceCaret, HideCaret, ShowCaret,
-                      Invalidate, Validate, Update, Post };
+    enum class Kind
+    {
+        Scroll,
+        Range,
+        Position,
+        CreateCaret,
+        PlaceCaret,
+        HideCaret,
+        ShowCaret,
+        Invalidate,
+        Validate,
+        Update,
+        Post
+    };
     Kind kind = Kind::Scroll;
     ScrollBar bar = ScrollBar::Vertical;
     int a = 0; // scroll dy, range minimum, position, caret width or x, message
@@ -96,8 +115,8 @@ public:
     PixelRect clientRect{0, 0, 640, 480};
     bool focus = true;
     bool surfaceFails = false;
-    int surfacesOut = 0;    // surfaces obtained and not yet released
-    int caretHidden = 0;    // hide calls not yet matched by a show
+    int surfacesOut = 0; // surfaces obtained and not yet released
+    int caretHidden = 0; // hide calls not yet matched by a show
     // What the scroll bars were last set to.
     int rangeMin[2] = {};
     int rangeMax[2] = {};

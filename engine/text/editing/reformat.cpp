@@ -38,7 +38,8 @@ class ReformatScope
 {
 public:
     explicit ReformatScope(WindowRecord& w)
-        : w_(w), refresh_(Setting::REFRESH, 0), insert_(runtime::Values().insertMode), wrap_(w.wordWrap)
+        : w_(w), refresh_(Setting::REFRESH, 0), insert_(runtime::Values().insertMode),
+          wrap_(w.wordWrap)
     {
         Editing().reformatRunning = true;
         runtime::Values().insertMode = true;

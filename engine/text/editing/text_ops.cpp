@@ -169,8 +169,8 @@ void TypeCharacter(char ch)
         e.b.clearedByReset = 1;
     }
     const int length = Length(GetLineText(e.w.cursorLine, e.window));
-    const bool wrapFirst =
-        WordWrapStyle() && e.w.wordWrap && !runtime::Values().insertMode && e.w.cursorColumn.value > length;
+    const bool wrapFirst = WordWrapStyle() && e.w.wordWrap && !runtime::Values().insertMode &&
+                           e.w.cursorColumn.value > length;
     if (wrapFirst)
         Reformat(e.w.cursorLine, ReformatOptions{});
     (void)InsertText(std::string(1, ch), e.b.clearedByReset != 0);

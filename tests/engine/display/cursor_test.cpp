@@ -242,10 +242,10 @@ TEST_F(CursorTest, HorizontalScrollBarCodes)
         int code, position, offset, column;
         int expectedOffset, expectedColumn;
     } cases[] = {
-        {kLineUp, 0, 10, 50, 9, 49},           // cursor pulled back into view
-        {kLineUp, 0, 0, 5, 0, 4},              // at offset 0 only the column moves
+        {kLineUp, 0, 10, 50, 9, 49}, // cursor pulled back into view
+        {kLineUp, 0, 0, 5, 0, 4},    // at offset 0 only the column moves
         {kLineUp, 0, 0, 1, 0, 1},
-        {kLineDown, 0, 10, 5, 11, 12},         // cursor pushed to offset + 1
+        {kLineDown, 0, 10, 5, 11, 12},          // cursor pushed to offset + 1
         {kLineDown, 0, 2008, 2030, 2008, 2031}, // at the end only the column moves
         {kLineDown, 0, 2008, 2048, 2008, 2048},
         {kPageUp, 0, 30, 70, 0, 40},
@@ -261,7 +261,8 @@ TEST_F(CursorTest, HorizontalScrollBarCodes)
         Cur().leftOffset = std::uint16_t(c.offset);
         Cur().cursorColumn = text::Column(c.column);
         HorizontalScroll(c.code, c.position);
-        EXPECT_EQ(Cur().leftOffset, c.expectedOffset) << c.code << " " << c.offset << " " << c.column;
+        EXPECT_EQ(Cur().leftOffset, c.expectedOffset)
+            << c.code << " " << c.offset << " " << c.column;
         EXPECT_EQ(Cur().cursorColumn, text::Column(c.expectedColumn))
             << c.code << " " << c.offset << " " << c.column;
     }

@@ -2,7 +2,6 @@
 // host, and helpers that open windows, fill buffers and read back what was drawn.
 #pragma once
 
-#include "tests/engine/text/bare_settings.h"
 #include "engine/display/colours.h"
 #include "engine/display/dirty_rows.h"
 #include "engine/display/display_state.h"
@@ -15,6 +14,7 @@
 #include "engine/text/line_store.h"
 #include "engine/text/vm.h"
 #include "engine/text/window_table.h"
+#include "tests/engine/text/bare_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -108,8 +108,7 @@ protected:
         return out;
     }
     // Lays the opaque runs of row r out by column; each run's cells come from cells(run).
-    template <typename Cells>
-    std::string LayOut(int n, int row, char gap, Cells cells)
+    template <typename Cells> std::string LayOut(int n, int row, char gap, Cells cells)
     {
         std::string s;
         for (const DrawCall& c : TextsOnRow(n, row)) {

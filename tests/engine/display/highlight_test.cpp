@@ -71,7 +71,7 @@ TEST_F(HighlightTest, ScannerColoursEachElement)
         {"return; // done", "88888890aaaaaaa"},
         {"a /* b */ c", "00ccccccc00"},
         {"#include <x>", "888888880000"},
-        {"interior pint if", "0000000000000088"},  // keywords inside words stay plain
+        {"interior pint if", "0000000000000088"}, // keywords inside words stay plain
         {"Int", "000"},                           // case sensitive
     };
     for (const auto& c : cases)
@@ -215,8 +215,7 @@ TEST_F(HighlightTest, ThreeWindowsWithThreeDefinitionsReadTheThirdBackFromMemory
     PaintAllRows(windows[1]);
     PaintAllRows(windows[2]);
     EXPECT_EQ(DefinitionReads(), before);
-    const std::string expected[] = {"88888000000000000", "00000088880000000",
-                                    "00000000000888880"};
+    const std::string expected[] = {"88888000000000000", "00000088880000000", "00000000000888880"};
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 3; ++i) {
             View(windows[i]).Clear();

@@ -209,7 +209,8 @@ TEST_F(MouseTest, DraggingAMarkedBlockCopiesWithAltAndMovesWithout)
         drag.alt = alt;
         EventList events{drag, Up(X(4), Y(9), alt)};
         MouseButton(window, X(2), Y(2), kLeftButton, events, host);
-        EXPECT_EQ(host.log, std::vector<std::string>{std::string(alt ? "copy" : "move") + " at 54:4"});
+        EXPECT_EQ(host.log,
+                  std::vector<std::string>{std::string(alt ? "copy" : "move") + " at 54:4"});
         EXPECT_EQ(host.cursors.front(), int(alt ? MouseCursor::DragCopy : MouseCursor::DragMove));
     }
 }

@@ -329,8 +329,8 @@ TEST_F(PainterTest, LongLinesAndOffsetsNear2048StayInsideTheWindow)
 TEST_F(PainterTest, ZeroSizedWindowDrawsNothingOutsideIt)
 {
     Fill(window, {"some text", "more"});
-    for (const auto& size :
-         {std::pair{0, 0}, std::pair{5, 100}, std::pair{100, 3}, std::pair{30000, 30000}, std::pair{70000, 90000}}) {
+    for (const auto& size : {std::pair{0, 0}, std::pair{5, 100}, std::pair{100, 3},
+                             std::pair{30000, 30000}, std::pair{70000, 90000}}) {
         Resize(window, size.first, size.second);
         View(window).Clear();
         PaintRows(window, nullptr, 1, 255, false);

@@ -12,10 +12,7 @@ using text::LineNumber;
 class UpdateCycleTest : public DisplayTest
 {
 protected:
-    int PaintedRows(int n)
-    {
-        return int(View(n).Calls(WindowCall::Kind::Validate).size());
-    }
+    int PaintedRows(int n) { return int(View(n).Calls(WindowCall::Kind::Validate).size()); }
 };
 
 TEST_F(UpdateCycleTest, RedrawRepaintsEveryWindowOfASharedBuffer)
@@ -198,8 +195,8 @@ TEST_F(UpdateCycleTest, CursorRowAndOffsetChecks)
     const struct
     {
         int offset, column, expected;
-    } offsets[] = {{0, 25, 6}, {10, 5, 4}, {10, 3, 0}, {10, 15, 10}, {2040, 2048, 2028},
-                   {0, 2048, 2028}};
+    } offsets[] = {{0, 25, 6},   {10, 5, 4},         {10, 3, 0},
+                   {10, 15, 10}, {2040, 2048, 2028}, {0, 2048, 2028}};
     for (const auto& c : offsets) {
         w.leftOffset = std::uint16_t(c.offset);
         w.cursorColumn = text::Column(c.column);
@@ -245,8 +242,9 @@ TEST_F(UpdateCycleTest, CaretShapesFollowTheInsertAndOverwriteStyles)
         bool insert;
         int style;
         int width, height;
-    } cases[] = {{true, 0, 2, 16},  {false, 3, 8, 16},   {false, 1, 4, 16}, {false, 2, 2, 16},
-                 {true, 128 | 1, 8, 8}, {true, 128 | 3, 8, 16}, {true, 128 | 9, 8, 2}};
+    } cases[] = {{true, 0, 2, 16},     {false, 3, 8, 16},     {false, 1, 4, 16},
+                 {false, 2, 2, 16},    {true, 128 | 1, 8, 8}, {true, 128 | 3, 8, 16},
+                 {true, 128 | 9, 8, 2}};
     for (const auto& c : cases) {
         runtime::Values().insertMode = c.insert;
         (c.insert ? Display().insCursor : Display().ovrCursor) = std::uint8_t(c.style);

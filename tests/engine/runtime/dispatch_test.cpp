@@ -61,7 +61,8 @@ TEST(DispatchTest, ListedNamesAreVocabularyWordsWithoutHandlers)
 // keeps its handler.
 TEST(DispatchTest, RebindingAnOperationUsesItsOwnPage)
 {
-    const vocabulary::BuiltinNumber number = vocabulary::NumberOf(vocabulary::Operation::KeyToWindow);
+    const vocabulary::BuiltinNumber number =
+        vocabulary::NumberOf(vocabulary::Operation::KeyToWindow);
     ASSERT_EQ(number.page, 4);
     DispatchTables& t = Dispatch();
     const Handler page0Before = t.page0[number.code];

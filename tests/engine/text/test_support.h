@@ -2,13 +2,13 @@
 // virtual memory with few frames so that pages really go to the swap file.
 #pragma once
 
-#include "tests/engine/text/bare_settings.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
 #include "engine/text/line_store.h"
 #include "engine/text/vm.h"
 #include "engine/text/window_table.h"
+#include "tests/engine/text/bare_settings.h"
 
 #include <gtest/gtest.h>
 
