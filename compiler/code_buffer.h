@@ -2,7 +2,7 @@
 // literals, and the 6-byte real encoding.
 #pragma once
 
-#include "compiler/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 #include <array>
 #include <cstdint>

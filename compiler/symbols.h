@@ -2,7 +2,7 @@
 // global variables, labels, and the prototypes of user macros and imported functions.
 #pragma once
 
-#include "compiler/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 #include <cstdint>
 #include <map>

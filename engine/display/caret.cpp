@@ -3,7 +3,7 @@
 
 #include "engine/display/display_state.h"
 #include "engine/display/metrics.h"
-#include "engine/runtime/engine_values.h"
+#include "engine/settings/engine_values.h"
 #include "engine/text/window_table.h"
 
 #include <algorithm>

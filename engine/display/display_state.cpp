@@ -1,8 +1,8 @@
 // Engine-wide display state and the settings the display reads.
 #include "engine/display/display_state.h"
 
-#include "compiler/vocabulary.h"
 #include "engine/text/engine_state.h"
+#include "vocabulary/vocabulary.h"
 
 #include <array>
 #include <cassert>

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "compiler/vocabulary.h"
 #include "engine/runtime/interpreter.h"
+#include "vocabulary/vocabulary.h"
 
 namespace kov::runtime {
 

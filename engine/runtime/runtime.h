@@ -11,12 +11,12 @@
 
 #include "common/buffered_file.h"
 #include "engine/runtime/address_space.h"
-#include "engine/runtime/engine_values.h"
 #include "engine/runtime/globals.h"
 #include "engine/runtime/long_string.h"
 #include "engine/runtime/macro_table.h"
 #include "engine/runtime/runtime_host.h"
 #include "engine/runtime/value_stack.h"
+#include "engine/settings/engine_values.h"
 
 namespace kov::runtime {
 

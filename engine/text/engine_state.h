@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/runtime/engine_values.h"
+#include "engine/settings/engine_values.h"
 
 namespace kov::text {
 

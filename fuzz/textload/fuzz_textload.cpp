@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "engine/platform/headless/headless_platform.h"
-#include "engine/runtime/engine_values.h"
+#include "engine/settings/engine_values.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
 #include "engine/text/file_save.h"

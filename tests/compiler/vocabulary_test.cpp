@@ -1,6 +1,6 @@
 // Checks the vocabulary tables: counts, numbers that both compiler and interpreter rely on,
 // the reserved-word lookup and the key-name translation.
-#include "compiler/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/runtime/install/engine_builtins.h"
+#include "engine/shell/engine_builtins.h"
 #include "engine/text/vm.h"
 #include "engine/text/window_table.h"
 #include "tests/engine/runtime/compiled_fixture.h"

@@ -6,11 +6,11 @@
 #include "engine/display/cursor.h"
 #include "engine/display/display_state.h"
 #include "engine/display/update_cycle.h"
+#include "engine/editing/editing_hooks.h"
+#include "engine/editing/editing_state.h"
 #include "engine/runtime/editor/editor_internal.h"
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/runtime_host.h"
-#include "engine/text/editing/editing_hooks.h"
-#include "engine/text/editing/editing_state.h"
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
 

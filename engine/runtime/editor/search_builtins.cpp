@@ -1,8 +1,8 @@
 // Search built-ins: searching the current buffer and disk files, replacing the last match, the
 // found range, and quoting text for the pattern syntax.
+#include "engine/editing/buffer_search.h"
+#include "engine/editing/editing_state.h"
 #include "engine/runtime/editor/editor_internal.h"
-#include "engine/text/editing/buffer_search.h"
-#include "engine/text/editing/editing_state.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/regex/dialect.h"
 #include "engine/text/regex/file_search.h"

@@ -9,10 +9,10 @@
 #include "engine/display/display_state.h"
 #include "engine/display/highlight.h"
 #include "engine/display/painter.h"
+#include "engine/editing/editing_state.h"
+#include "engine/editing/reformat.h"
+#include "engine/editing/text_ops.h"
 #include "engine/runtime/editor/editor_internal.h"
-#include "engine/text/editing/editing_state.h"
-#include "engine/text/editing/reformat.h"
-#include "engine/text/editing/text_ops.h"
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
 

@@ -11,9 +11,9 @@
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "engine/runtime/dispatch.h"
-#include "engine/runtime/engine_values.h"
 #include "engine/runtime/files/file_builtins.h"
 #include "engine/runtime/files/file_platform.h"
+#include "engine/settings/engine_values.h"
 
 namespace kov::runtime::files {
 

@@ -1,9 +1,9 @@
 // The path of a key through the engine: dispatch, typing, the pushed keys and ReadKey.
 #include "engine/runtime/keys/key_dispatch.h"
 
-#include "engine/runtime/engine_values.h"
+#include "engine/editing/text_ops.h"
 #include "engine/runtime/keys/key_assignments.h"
-#include "engine/text/editing/text_ops.h"
+#include "engine/settings/engine_values.h"
 #include "engine/text/window_table.h"
 
 namespace kov::runtime::keys {

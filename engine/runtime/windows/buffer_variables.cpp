@@ -4,9 +4,9 @@
 #include <string>
 #include <type_traits>
 
+#include "engine/editing/blocks.h"
 #include "engine/runtime/windows/window_builtins.h"
 #include "engine/runtime/windows/window_families.h"
-#include "engine/text/editing/blocks.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_paths.h"
 #include "engine/text/line_store.h"

@@ -1,7 +1,7 @@
 // The built-ins of numbered marks, the mark stack, mark records and block extension.
+#include "engine/editing/blocks.h"
+#include "engine/editing/marks.h"
 #include "engine/runtime/windows/window_families.h"
-#include "engine/text/editing/blocks.h"
-#include "engine/text/editing/marks.h"
 
 namespace kov::runtime::windows {
 

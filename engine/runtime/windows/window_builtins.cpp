@@ -9,8 +9,8 @@
 #include "engine/display/display_state.h"
 #include "engine/display/metrics.h"
 #include "engine/display/update_cycle.h"
+#include "engine/editing/blocks.h"
 #include "engine/runtime/windows/window_families.h"
-#include "engine/text/editing/blocks.h"
 #include "engine/text/file_paths.h"
 #include "engine/text/line_store.h"
 

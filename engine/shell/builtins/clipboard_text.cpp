@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "common/text_string.h"
-#include "engine/runtime/engine_values.h"
-#include "engine/text/editing/blocks.h"
-#include "engine/text/editing/text_ops.h"
+#include "engine/editing/blocks.h"
+#include "engine/editing/text_ops.h"
+#include "engine/settings/engine_values.h"
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
 #include "engine/text/window_table.h"

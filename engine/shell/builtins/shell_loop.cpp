@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/platform/platform.h"
-#include "engine/runtime/engine_values.h"
+#include "engine/settings/engine_values.h"
 #include "engine/shell/builtins/shell_families.h"
 #include "engine/shell/engine_calls.h"
 #include "engine/shell/shell_state.h"

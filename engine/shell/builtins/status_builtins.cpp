@@ -5,7 +5,7 @@
 
 #include "engine/platform/platform.h"
 #include "engine/platform/status_window.h"
-#include "engine/runtime/engine_values.h"
+#include "engine/settings/engine_values.h"
 #include "engine/shell/builtins/shell_families.h"
 #include "engine/shell/shell_state.h"
 #include "engine/text/window_table.h"

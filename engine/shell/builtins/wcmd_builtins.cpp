@@ -1,6 +1,6 @@
 // Window-command built-ins: adding, removing, finding and executing the records of the global
 // list (window 0) and of the document windows' lists.
-#include "engine/runtime/engine_values.h"
+#include "engine/settings/engine_values.h"
 #include "engine/shell/builtins/shell_families.h"
 #include "engine/shell/builtins/shell_loop.h"
 #include "engine/shell/shell_state.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/vocabulary.h"
 #include "engine/runtime/runtime.h"
+#include "vocabulary/vocabulary.h"
 
 namespace kov::runtime::testing {
 

@@ -1,7 +1,7 @@
 // Test support: a settings array with only the text store's own start values set.
 #pragma once
 
-#include "engine/runtime/engine_values.h"
+#include "engine/settings/engine_values.h"
 #include "engine/text/engine_state.h"
 
 namespace kov::text::testing {

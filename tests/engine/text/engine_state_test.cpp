@@ -1,7 +1,7 @@
 // The text store's setting numbers agree with the vocabulary, and its settings are the shared ones.
 #include <gtest/gtest.h>
 
-#include "engine/runtime/engine_values.h"
+#include "engine/settings/engine_values.h"
 #include "engine/text/engine_state.h"
 
 namespace kov::text {

@@ -1,11 +1,11 @@
 // Inserting, typing, splitting and deleting at the cursor, with undo groups around each.
-#include "engine/text/editing/text_ops.h"
+#include "engine/editing/text_ops.h"
 
-#include "engine/text/editing/blocks.h"
-#include "engine/text/editing/buffer_search.h"
-#include "engine/text/editing/editing_internal.h"
-#include "engine/text/editing/reformat.h"
-#include "engine/text/editing/text_limits.h"
+#include "engine/editing/blocks.h"
+#include "engine/editing/buffer_search.h"
+#include "engine/editing/editing_internal.h"
+#include "engine/editing/reformat.h"
+#include "engine/editing/text_limits.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // The one place that binds every built-in the engine's parts carry out.
-#include "engine/runtime/install/engine_builtins.h"
+#include "engine/shell/engine_builtins.h"
 
 #include "engine/runtime/editor/editor_builtins.h"
 #include "engine/runtime/files/file_builtins.h"

@@ -1,12 +1,12 @@
 // Buffer search over the pattern engine: the buffer as a line source, the cursor and highlight
 // after a match, and REPLACE applied to the buffer's lines.
-#include "engine/text/editing/buffer_search.h"
+#include "engine/editing/buffer_search.h"
 
 #include "engine/display/cursor.h"
 #include "engine/display/display_state.h"
-#include "engine/text/editing/editing_internal.h"
-#include "engine/text/editing/text_limits.h"
-#include "engine/text/editing/text_ops.h"
+#include "engine/editing/editing_internal.h"
+#include "engine/editing/text_limits.h"
+#include "engine/editing/text_ops.h"
 #include "engine/text/regex/replacement.h"
 #include "engine/text/regex/searcher.h"
 

@@ -1,5 +1,5 @@
 // Tests of paragraph reformatting: wrapping, joining, paragraph ends and the cursor.
-#include "engine/text/editing/reformat.h"
+#include "engine/editing/reformat.h"
 
 #include "editing_test_support.h"
 

@@ -1,5 +1,5 @@
 // Expands the vocabulary .def files into tables and builds the reserved-word lookup.
-#include "compiler/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 #include "common/short_string.h"
 
@@ -14,48 +14,48 @@ namespace {
 constexpr Procedure kProcedures[] = {
 #define KOV_PROCEDURE(name, isCommand, page, code, args)                                           \
     {name, isCommand != 0, {page, code}, ParseSignature(args)},
-#include "compiler/vocabulary/procedures.def"
+#include "vocabulary/procedures.def"
 #undef KOV_PROCEDURE
 };
 
 constexpr Function kFunctions[] = {
 #define KOV_FUNCTION(name, isConstant, result, page, code, args)                                   \
     {name, isConstant != 0, static_cast<ValueType>(result), {page, code}, ParseSignature(args)},
-#include "compiler/vocabulary/functions.def"
+#include "vocabulary/functions.def"
 #undef KOV_FUNCTION
 };
 
 constexpr SystemVariable kSystemVariables[] = {
 #define KOV_SYSTEM_VARIABLE(name, type, page, load, store)                                         \
     {name, static_cast<ValueType>(type), page, load, store},
-#include "compiler/vocabulary/system_variables.def"
+#include "vocabulary/system_variables.def"
 #undef KOV_SYSTEM_VARIABLE
 };
 
 constexpr Setting kSettings[] = {
 #define KOV_SETTING(name, number) {name, number},
-#include "compiler/vocabulary/settings.def"
+#include "vocabulary/settings.def"
 #undef KOV_SETTING
 };
 
 constexpr Operator kOperators[] = {
 #define KOV_OPERATOR(text, operand, result, page, code)                                            \
     {text, static_cast<ValueType>(operand), static_cast<ValueType>(result), {page, code}},
-#include "compiler/vocabulary/operators.def"
+#include "vocabulary/operators.def"
 #undef KOV_OPERATOR
 };
 
 constexpr KeyName kKeyNames[] = {
 #define KOV_KEY(name, plain, shift, ctrl, alt, ctrlShift, altShift)                                \
     {name, {plain, shift, ctrl, alt, ctrlShift, altShift}},
-#include "compiler/vocabulary/keys.def"
+#include "vocabulary/keys.def"
 #undef KOV_KEY
 };
 
 constexpr OperationInfo kOperations[] = {
 #define KOV_OPERATION(id, page, code, operands, meaning)                                           \
     {Operation::id, #id, {page, code}, operands, meaning},
-#include "compiler/vocabulary/operations.def"
+#include "vocabulary/operations.def"
 #undef KOV_OPERATION
 };
 

@@ -1,9 +1,9 @@
 // Mark slots and the mark stack of the current buffer.
-#include "engine/text/editing/marks.h"
+#include "engine/editing/marks.h"
 
 #include "engine/display/cursor.h"
-#include "engine/text/editing/editing_internal.h"
-#include "engine/text/editing/reformat.h"
+#include "engine/editing/editing_internal.h"
+#include "engine/editing/reformat.h"
 
 namespace kov::text {
 

@@ -1,7 +1,7 @@
 // Tests of searching a buffer, the last match and its highlight, and REPLACE on the buffer.
 #include "engine/display/cursor.h"
 #include "engine/display/display_state.h"
-#include "engine/text/editing/buffer_search.h"
+#include "engine/editing/buffer_search.h"
 #include "engine/text/file_load.h"
 
 #include "editing_test_support.h"

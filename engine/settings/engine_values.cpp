@@ -1,7 +1,7 @@
 // Settings with their start values, taken by name from the vocabulary, and ERROR_LEVEL.
-#include "engine/runtime/engine_values.h"
+#include "engine/settings/engine_values.h"
 
-#include "compiler/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 namespace kov::runtime {
 

@@ -6,11 +6,11 @@
 
 #include "engine/display/display_state.h"
 #include "engine/display/metrics.h"
+#include "engine/editing/editing_state.h"
 #include "engine/platform/headless/recording_surface.h"
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/editor/editor_builtins.h"
 #include "engine/runtime/runtime_host.h"
-#include "engine/text/editing/editing_state.h"
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
 #include "tests/engine/engine_fixture.h"

@@ -1,11 +1,11 @@
 // Word and tab-stop moves of the cursor in the current window.
-#include "engine/text/editing/word_moves.h"
+#include "engine/editing/word_moves.h"
 
 #include "engine/display/cursor.h"
-#include "engine/text/editing/blocks.h"
-#include "engine/text/editing/buffer_search.h"
-#include "engine/text/editing/editing_internal.h"
-#include "engine/text/editing/text_ops.h"
+#include "engine/editing/blocks.h"
+#include "engine/editing/buffer_search.h"
+#include "engine/editing/editing_internal.h"
+#include "engine/editing/text_ops.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // The display hooks that the editing operations supply.
-#include "engine/text/editing/editing_hooks.h"
+#include "engine/editing/editing_hooks.h"
 
 #include "engine/display/display_state.h"
-#include "engine/text/editing/blocks.h"
-#include "engine/text/editing/editing_internal.h"
-#include "engine/text/editing/reformat.h"
+#include "engine/editing/blocks.h"
+#include "engine/editing/editing_internal.h"
+#include "engine/editing/reformat.h"
 
 namespace kov::text {
 

@@ -1,6 +1,6 @@
 // Tests of the numbered marks, the mark stack and the mark records.
 #include "engine/display/cursor.h"
-#include "engine/text/editing/marks.h"
+#include "engine/editing/marks.h"
 
 #include "editing_test_support.h"
 

@@ -1,6 +1,6 @@
 // Tests of blocks: marking and following, and copy, move and delete of each kind with undo.
 #include "engine/display/cursor.h"
-#include "engine/text/editing/blocks.h"
+#include "engine/editing/blocks.h"
 
 #include "editing_test_support.h"
 

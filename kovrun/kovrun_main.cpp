@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/platform/platform.h"
-#include "engine/runtime/install/engine_builtins.h"
 #include "engine/runtime/keys/key_script.h"
 #include "engine/runtime/macro_loader.h"
 #include "engine/runtime/runtime.h"
+#include "engine/shell/engine_builtins.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
 #include "engine/text/file_save.h"

@@ -1,6 +1,6 @@
 // Tests of inserting and typing text, splitting, deleting, and the word and tab-stop moves.
-#include "engine/text/editing/text_ops.h"
-#include "engine/text/editing/word_moves.h"
+#include "engine/editing/text_ops.h"
+#include "engine/editing/word_moves.h"
 
 #include "editing_test_support.h"
 

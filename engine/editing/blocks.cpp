@@ -1,10 +1,10 @@
 // Blocks: marking, following and extending, and the copy, move and delete operations, which
 // take the text of a block in the current window through the scratch buffer of window 0.
-#include "engine/text/editing/blocks.h"
+#include "engine/editing/blocks.h"
 
+#include "engine/editing/editing_internal.h"
+#include "engine/editing/text_limits.h"
 #include "engine/platform/platform.h"
-#include "engine/text/editing/editing_internal.h"
-#include "engine/text/editing/text_limits.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/display/dirty_rows.h"
-#include "engine/text/editing/editing_state.h"
+#include "engine/editing/editing_state.h"
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
 #include "engine/text/window_table.h"

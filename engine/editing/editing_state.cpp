@@ -1,7 +1,7 @@
 // The editing values outside the text store's records, and the settings looked up by name.
-#include "engine/text/editing/editing_state.h"
+#include "engine/editing/editing_state.h"
 
-#include "compiler/vocabulary.h"
+#include "vocabulary/vocabulary.h"
 
 #include <cassert>
 #include <map>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/display/display_state.h"
-#include "engine/text/editing/editing_hooks.h"
-#include "engine/text/editing/editing_state.h"
+#include "engine/editing/editing_hooks.h"
+#include "engine/editing/editing_state.h"
 #include "engine/text/undo.h"
 
 #include "tests/engine/text/test_support.h"

@@ -1,9 +1,9 @@
 // The paragraph engine behind word wrap.
-#include "engine/text/editing/reformat.h"
+#include "engine/editing/reformat.h"
 
-#include "engine/text/editing/blocks.h"
-#include "engine/text/editing/editing_internal.h"
-#include "engine/text/editing/text_ops.h"
+#include "engine/editing/blocks.h"
+#include "engine/editing/editing_internal.h"
+#include "engine/editing/text_ops.h"
 
 #include <algorithm>
 

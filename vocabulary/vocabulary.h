@@ -1,5 +1,5 @@
 // The macro language's vocabulary: built-ins, system variables, settings, operators, keywords,
-// key names and the operations the compiler emits, defined once in compiler/vocabulary/*.def.
+// key names and the operations the compiler emits, defined once in vocabulary/*.def.
 //
 // Both sides use these tables: the compiler looks words up here, and the interpreter builds its
 // dispatch tables from the same records (every Procedure, Function, SystemVariable and
@@ -209,7 +209,7 @@ enum class SpecialWord : std::uint8_t
 enum class Operation : std::uint16_t
 {
 #define KOV_OPERATION(id, page, code, operands, meaning) id = (page)*256 + (code),
-#include "compiler/vocabulary/operations.def"
+#include "vocabulary/operations.def"
 #undef KOV_OPERATION
 };
 
