@@ -59,20 +59,36 @@ void PaintDirtyRows(int window, platform::Surface* surface)
     w->highestDirtyRow = 0;
 }
 
-void DirtyRowNotifier::LineChanged(int window, std::int32_t line)
-{
-    MarkLinesDirty(window, text::LineNumber(line), text::LineNumber(line));
-}
+namespace {
 
-void DirtyRowNotifier::LinesChangedFrom(int window, std::int32_t line)
+class DirtyRows final : public text::ChangeObserver
 {
-    MarkLinesDirty(window, text::LineNumber(std::max(line, 1)), text::LineNumber(0));
-}
+public:
+    void LineChanged(int window, text::LineNumber line) override
+    {
+        MarkLinesDirty(window, line, line);
+    }
+    void LinesChanged(int window, text::LineNumber first, text::LineNumber last) override
+    {
+        MarkLinesDirty(window, first, last);
+    }
+    void LinesChangedFrom(int window, text::LineNumber line) override
+    {
+        MarkLinesDirty(window, std::max(line, text::LineNumber(1)), text::LineNumber(0));
+    }
+    void FullRepaint(int window) override
+    {
+        if (text::WindowRecord* w = text::Window(window))
+            w->repaintAll = 1;
+    }
+};
 
-void DirtyRowNotifier::FullRepaint(int window)
+} // namespace
+
+text::ChangeObserver& DirtyRowObserver()
 {
-    if (text::WindowRecord* w = text::Window(window))
-        w->repaintAll = 1;
+    static DirtyRows observer;
+    return observer;
 }
 
 } // namespace kov::display

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/display/metrics.h"
-#include "engine/platform/display_notify.h"
 #include "engine/platform/surface.h"
+#include "engine/text/change_observer.h"
 #include "engine/text/text_types.h"
 #include "engine/text/window_record.h"
 
@@ -28,17 +28,7 @@ void MarkLinesDirty(int window, text::LineNumber first, text::LineNumber last);
 // Paints every dirty row up to the highest (at most visible rows + 1) and empties the set.
 void PaintDirtyRows(int window, platform::Surface* surface);
 
-// The text store's change notifications, turned into dirty rows and repaint flags.
-class DirtyRowNotifier final : public platform::DisplayNotify
-{
-public:
-    void LineChanged(int window, std::int32_t line) override;
-    void LinesChangedFrom(int window, std::int32_t line) override;
-    void FullRepaint(int window) override;
-    void TitleRefresh(int) override {}
-    void Progress(std::int32_t, std::int32_t) override {}
-    void ProgressEnd() override {}
-    void WaitCursor(bool) override {}
-};
+// The text store's change notices, turned into dirty rows and repaint flags.
+text::ChangeObserver& DirtyRowObserver();
 
 } // namespace kov::display

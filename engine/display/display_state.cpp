@@ -1,6 +1,8 @@
 // Engine-wide display state and the settings the display reads.
 #include "engine/display/display_state.h"
 
+#include "engine/display/dirty_rows.h"
+#include "engine/text/change_observer.h"
 #include "engine/text/engine_state.h"
 #include "vocabulary/vocabulary.h"
 
@@ -67,9 +69,17 @@ DisplayHooks& Hooks()
     return State().hooks ? *State().hooks : quiet;
 }
 
+void StartDisplay(platform::ViewHost* host)
+{
+    State().host = host;
+    text::ObserveChanges(&DirtyRowObserver());
+}
+
 void ResetDisplayState()
 {
     State() = DisplayState{};
+    if (&text::Changes() == &DirtyRowObserver())
+        text::ObserveChanges(nullptr);
 }
 
 bool PaintingDeferred()

@@ -82,7 +82,11 @@ struct DisplayState
 
 DisplayState& Display();
 DisplayHooks& Hooks();
-// Puts the display state back to its start values (host and hooks included).
+// Sets the display up over the window host (null: no window system): the display observes the
+// text store's changes from now on, so that edits and file loads alike are repainted.
+void StartDisplay(platform::ViewHost* host);
+// Puts the display state back to its start values (host and hooks included) and stops observing
+// the text store.
 void ResetDisplayState();
 
 // True when painting is deferred: REFRESH off or painting suspended.

@@ -38,10 +38,6 @@ public:
 class QuietDisplay final : public DisplayNotify
 {
 public:
-    void LineChanged(int, std::int32_t) override {}
-    void LinesChangedFrom(int, std::int32_t) override {}
-    void FullRepaint(int) override {}
-    void TitleRefresh(int) override {}
     void Progress(std::int32_t, std::int32_t) override {}
     void ProgressEnd() override {}
     void WaitCursor(bool) override {}

@@ -3,7 +3,7 @@
 
 #include "common/file_system.h"
 #include "common/paths.h"
-#include "engine/platform/platform.h"
+#include "engine/text/change_observer.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_paths.h"
 #include "engine/text/line_record.h"
@@ -440,9 +440,9 @@ bool LoadFile(std::string_view name, std::int32_t linesNow, bool keepUndo)
         CloseSourceFile(b);
     SetSetting(Setting::REFRESH, refresh);
     if (w.shown)
-        platform::Display().TitleRefresh(window);
+        Changes().TitleRefresh(window);
     w.repaintAll = 1;
-    platform::Display().FullRepaint(window);
+    Changes().FullRepaint(window);
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "engine/platform/platform.h"
+#include "engine/text/change_observer.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
 #include "engine/text/file_paths.h"
@@ -191,7 +192,7 @@ int PutInPlace(const std::string& temp, const std::string& target, const std::st
 void FinishSave(int window, const WindowRecord& w)
 {
     MarkUndoChanged(window);
-    platform::Display().FullRepaint(window);
+    Changes().FullRepaint(window);
     if (w.shown)
         Engine().titleRefresh = true;
     platform::Display().WaitCursor(false);

@@ -2,6 +2,7 @@
 #include "engine/text/line_store.h"
 
 #include "engine/platform/platform.h"
+#include "engine/text/change_observer.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
 #include "engine/text/line_record.h"
@@ -271,7 +272,7 @@ bool PutStoredLine(std::string_view input, LineNumber n, int window, bool record
     b.cachedLine = line;
     b.cachedLineNumber = n;
     MarkChanged(w, b);
-    platform::Display().LineChanged(window, n.value);
+    Changes().LineChanged(window, n);
     return true;
 }
 
@@ -291,7 +292,7 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
     if (undo)
         BeginUndoGroup(window);
     const std::uint8_t changedBefore = b.changed;
-    platform::Display().LinesChangedFrom(window, std::min(n.value, b.lineCount));
+    Changes().LinesChangedFrom(window, LineNumber(std::min(n.value, b.lineCount)));
 
     std::int32_t added = 0;
     bool ok = true; // false once a line record could not be placed
@@ -434,7 +435,7 @@ void DeleteLines(LineNumber n, std::int32_t count, int window, bool recordUndo, 
                 ShiftForDelete(k.anchorLine, m, d, n - 1);
         }
     }
-    platform::Display().LinesChangedFrom(window, n.value);
+    Changes().LinesChangedFrom(window, n);
     if (undo)
         EndUndoGroup(window);
 }

@@ -1,7 +1,7 @@
 // The window table and the operations that create, delete, link, select and reset windows.
 #include "engine/text/window_table.h"
 
-#include "engine/platform/platform.h"
+#include "engine/text/change_observer.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
 #include "engine/text/line_store.h"
@@ -160,7 +160,7 @@ bool NewWindow()
     ResetBuffer(n);
     MakeCurrent(n);
     w->repaintAll = 1;
-    platform::Display().FullRepaint(n);
+    Changes().FullRepaint(n);
     return true;
 }
 

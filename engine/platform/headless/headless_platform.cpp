@@ -69,41 +69,25 @@ bool ScriptedBreakKey::Pressed()
 }
 
 namespace {
-void Add(RecordingDisplay& d, DisplayEvent::Kind kind, int window, std::int32_t a, std::int32_t b)
+void Add(RecordingDisplay& d, DisplayEvent::Kind kind, std::int32_t a, std::int32_t b)
 {
     ++d.counts[static_cast<int>(kind)];
     if (d.keepEvents)
-        d.events.push_back({kind, window, a, b});
+        d.events.push_back({kind, a, b});
 }
 } // namespace
 
-void RecordingDisplay::LineChanged(int window, std::int32_t line)
-{
-    Add(*this, DisplayEvent::Kind::LineChanged, window, line, 0);
-}
-void RecordingDisplay::LinesChangedFrom(int window, std::int32_t line)
-{
-    Add(*this, DisplayEvent::Kind::LinesChangedFrom, window, line, 0);
-}
-void RecordingDisplay::FullRepaint(int window)
-{
-    Add(*this, DisplayEvent::Kind::FullRepaint, window, 0, 0);
-}
-void RecordingDisplay::TitleRefresh(int window)
-{
-    Add(*this, DisplayEvent::Kind::TitleRefresh, window, 0, 0);
-}
 void RecordingDisplay::Progress(std::int32_t done, std::int32_t total)
 {
-    Add(*this, DisplayEvent::Kind::Progress, 0, done, total);
+    Add(*this, DisplayEvent::Kind::Progress, done, total);
 }
 void RecordingDisplay::ProgressEnd()
 {
-    Add(*this, DisplayEvent::Kind::ProgressEnd, 0, 0, 0);
+    Add(*this, DisplayEvent::Kind::ProgressEnd, 0, 0);
 }
 void RecordingDisplay::WaitCursor(bool on)
 {
-    Add(*this, on ? DisplayEvent::Kind::WaitCursorOn : DisplayEvent::Kind::WaitCursorOff, 0, 0, 0);
+    Add(*this, on ? DisplayEvent::Kind::WaitCursorOn : DisplayEvent::Kind::WaitCursorOff, 0, 0);
 }
 
 int RecordingDisplay::Count(DisplayEvent::Kind kind) const

@@ -56,45 +56,36 @@ public:
     int polls = 0;
 };
 
-// One notification the display received.
+// One progress or wait-cursor notification.
 struct DisplayEvent
 {
     enum class Kind
     {
-        LineChanged,
-        LinesChangedFrom,
-        FullRepaint,
-        TitleRefresh,
         Progress,
         ProgressEnd,
         WaitCursorOn,
         WaitCursorOff
     };
     Kind kind;
-    int window = 0;
-    std::int32_t a = 0; // line, or progress done
+    std::int32_t a = 0; // progress done
     std::int32_t b = 0; // progress total
 };
 
-// Records every display notification.
+// Records every progress and wait-cursor notification.
 class RecordingDisplay final : public DisplayNotify
 {
 public:
-    void LineChanged(int window, std::int32_t line) override;
-    void LinesChangedFrom(int window, std::int32_t line) override;
-    void FullRepaint(int window) override;
-    void TitleRefresh(int window) override;
     void Progress(std::int32_t done, std::int32_t total) override;
     void ProgressEnd() override;
     void WaitCursor(bool on) override;
 
     // How many events of a kind were recorded.
     int Count(DisplayEvent::Kind kind) const;
-    // Recording every changed line costs memory in long runs; tests that only count may
+    // Recording every progress step costs memory in long runs; tests that only count may
     // switch the record list off and keep the counters.
     bool keepEvents = true;
     std::vector<DisplayEvent> events;
-    int counts[8] = {};
+    int counts[4] = {};
 };
 
 // A tick counter that moves only when a test advances it.

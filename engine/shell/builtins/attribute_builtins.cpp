@@ -1,10 +1,11 @@
 // Colour slots (SET_KOV_ATTR, GET_KOV_ATTR), the text font handles (FONTS_SET, FONTS_GET) and
 // the CRC table (GET_CRC_ENTRY).
 #include "engine/display/colours.h"
-#include "engine/platform/platform.h"
+#include "engine/platform/surface.h"
 #include "engine/shell/builtins/shell_families.h"
 #include "engine/shell/crc_table.h"
 #include "engine/shell/shell_state.h"
+#include "engine/text/change_observer.h"
 #include "engine/text/window_table.h"
 
 namespace kov::shell {
@@ -41,7 +42,7 @@ void BuiltinSetKovAttr(Run& run)
         display::GlobalColours()[std::size_t(slot)] = colours;
         const text::WindowTable& table = text::Windows();
         for (int n = 1; n <= table.count; ++n) {
-            platform::Display().FullRepaint(n);
+            text::Changes().FullRepaint(n);
         }
         return;
     }
@@ -57,7 +58,7 @@ void BuiltinSetKovAttr(Run& run)
         w->colours = std::move(own);
     }
     display::WriteSlot(*w->colours, slot, colours);
-    platform::Display().FullRepaint(window);
+    text::Changes().FullRepaint(window);
 }
 
 // GET_KOV_ATTR(window, slot, var foreground, var background, var flags): from the window's own

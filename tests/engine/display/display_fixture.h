@@ -38,7 +38,6 @@ protected:
     {
         platform::Services services{};
         services.messages = &messages;
-        services.display = &notifier;
         platform::Install(services);
         text::testing::UseBareSettings();
         text::VmConfig config;
@@ -48,7 +47,7 @@ protected:
         text::InitWindowTable();
         ResetDisplayState();
         ResetGlobalColours();
-        Display().host = &host;
+        StartDisplay(&host);
         SetDisplaySetting(DisplaySetting::REFRESH, 1);
     }
     void TearDown() override
@@ -154,7 +153,6 @@ protected:
     }
 
     platform::headless::RecordingMessages messages;
-    DirtyRowNotifier notifier;
     platform::headless::RecordingViewHost host;
 };
 

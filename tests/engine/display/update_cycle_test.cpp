@@ -13,6 +13,17 @@ class UpdateCycleTest : public DisplayTest
 {
 protected:
     int PaintedRows(int n) { return int(View(n).Calls(WindowCall::Kind::Validate).size()); }
+    // A painted window of 4 rows over 20 lines showing lines 9..12, and 13 partly.
+    int OpenAtLine9()
+    {
+        const int n = OpenWindow(20, 4);
+        FillNumbered(n, 20);
+        W(n).cursorLine = LineNumber(10);
+        W(n).cursorRow = 2;
+        UpdateAllViews(UpdateKind::Full);
+        View(n).Clear();
+        return n;
+    }
 };
 
 TEST_F(UpdateCycleTest, RedrawRepaintsEveryWindowOfASharedBuffer)
@@ -152,12 +163,7 @@ TEST_F(UpdateCycleTest, LightUpdatesBecomeFullOnTheSixthInARowAndLinkGroupsUpdat
 
 TEST_F(UpdateCycleTest, DirtyRowsPaintOnlyVisibleLines)
 {
-    const int n = OpenWindow(20, 4);
-    FillNumbered(n, 20);
-    W(n).cursorLine = LineNumber(10);
-    W(n).cursorRow = 2; // lines 9..12 visible, 13 partly
-    UpdateAllViews(UpdateKind::Full);
-    View(n).Clear();
+    const int n = OpenAtLine9();
     MarkLinesDirty(n, LineNumber(1), LineNumber(9));
     MarkLinesDirty(n, LineNumber(12), LineNumber(0));
     EXPECT_TRUE(RowIsDirty(W(n), ScreenRow(1)));
@@ -174,6 +180,25 @@ TEST_F(UpdateCycleTest, DirtyRowsPaintOnlyVisibleLines)
     W(n).repaintLevel = 2;
     MarkLinesDirty(n, LineNumber(10), LineNumber(10));
     EXPECT_FALSE(RowIsDirty(W(n), ScreenRow(2)));
+}
+
+TEST_F(UpdateCycleTest, TextStoreChangesRepaintTheirRowsAtTheNextUpdate)
+{
+    const int n = OpenAtLine9();
+    ASSERT_TRUE(text::PutLine("changed", LineNumber(11), n, false));
+    ASSERT_TRUE(text::PutLine("out of view", LineNumber(3), n, false));
+    UpdateAllViews(UpdateKind::Full);
+    EXPECT_EQ(PaintedRows(n), 1);
+    EXPECT_EQ(RowText(n, 3), "changed");
+    // Deleting a line repaints every row from it down.
+    View(n).Clear();
+    text::DeleteLines(LineNumber(12), 1, n, false, false);
+    UpdateAllViews(UpdateKind::Full);
+    EXPECT_EQ(PaintedRows(n), 2);
+    EXPECT_EQ(RowText(n, 4), "line 13");
+    // Once the display is reset it no longer observes the text store.
+    ResetDisplayState();
+    EXPECT_NE(&text::Changes(), &DirtyRowObserver());
 }
 
 TEST_F(UpdateCycleTest, CursorRowAndOffsetChecks)

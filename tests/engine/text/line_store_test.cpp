@@ -1,4 +1,5 @@
 // Tests of the line operations and the window table.
+#include "engine/text/change_observer.h"
 #include "engine/text/line_record.h"
 #include "engine/text/line_store.h"
 #include "engine/text/window_table.h"
@@ -217,17 +218,24 @@ TEST_F(BufferTest, DocumentModeCountsPages)
     EXPECT_EQ(Buf().pageBreakLine, LineNumber(-1));
 }
 
-TEST_F(BufferTest, TheDisplayHearsOfChangedLines)
+TEST_F(BufferTest, TheObserverHearsOfChangedLines)
 {
+    struct Recorder final : ChangeObserver
+    {
+        void LineChanged(int, LineNumber line) override { heard.push_back("line " + Text(line)); }
+        void LinesChangedFrom(int, LineNumber line) override
+        {
+            heard.push_back("from " + Text(line));
+        }
+        static std::string Text(LineNumber n) { return std::to_string(n.value); }
+        std::vector<std::string> heard;
+    } recorder;
     Fill({"a", "b"});
-    platform.display.events.clear();
+    ObserveChanges(&recorder);
     ASSERT_TRUE(PutLine("x", LineNumber(2), win, false));
-    ASSERT_EQ(platform.display.events.size(), 1u);
-    EXPECT_EQ(platform.display.events[0].kind, DisplayEvent::Kind::LineChanged);
-    EXPECT_EQ(platform.display.events[0].a, 2);
     DeleteLines(LineNumber(1), 1, win, false, false);
-    EXPECT_EQ(platform.display.events.back().kind, DisplayEvent::Kind::LinesChangedFrom);
-    EXPECT_EQ(platform.display.events.back().a, 1);
+    ObserveChanges(nullptr);
+    EXPECT_EQ(recorder.heard, (std::vector<std::string>{"line 2", "from 1"}));
     // Long insertions report progress every 50 lines.
     const int before = platform.display.Count(DisplayEvent::Kind::Progress);
     ASSERT_TRUE(InsertLines(LineNumber(1), 120, win, false));
