@@ -97,6 +97,7 @@ struct BufferRecord
     std::uint8_t backupMade = 0;     // FIRST_SAVE is its negation
     std::uint8_t eofInMemory = 0;    // EOF_IN_MEM
     std::int64_t sourcePosition = 0; // file offset where reading resumes
+    std::uint8_t partlyHeldTold = 0; // the user was told that the store holds only part of it
     BlockFields block;
     std::uint8_t hardReturn = 0;              // HARD_CR
     std::uint8_t fileType = kFileTypeNone;    // FILETYPE_OVERRIDE

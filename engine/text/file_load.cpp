@@ -3,6 +3,7 @@
 
 #include "common/file_system.h"
 #include "common/paths.h"
+#include "engine/platform/platform.h"
 #include "engine/text/change_observer.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_paths.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace kov::text {
 namespace {
@@ -254,6 +256,10 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
     }
     if (held)
         VmUnlock(previous);
+    // A line record that could not be placed (the swap file full or not writable) leaves the
+    // file partly read, as a full page table does.
+    if (stopped && error == 0)
+        error = kOutOfStore;
     // The end counts as reached when nothing is left after the last line read.
     if (error == 0 && !atEnd && f.count == 0 && f.endSeen)
         atEnd = true;
@@ -274,10 +280,21 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
     return error;
 }
 
-// ERROR_LEVEL for a failed read: 1002 when the store is full, else 3000 + the file error.
-std::uint16_t ReadErrorLevel(int error)
+// ERROR_LEVEL for a failed read: 1002 when the store is full, else 3000 + the file error. A full
+// store is told to the user once per load: the buffer then holds the first lines only, and
+// saving copies the rest from the file.
+std::uint16_t ReadErrorLevel(int error, BufferRecord& b)
 {
-    return static_cast<std::uint16_t>(error == kOutOfStore ? 1002 : 3000 + error);
+    if (error != kOutOfStore)
+        return static_cast<std::uint16_t>(3000 + error);
+    if (!b.partlyHeldTold) {
+        b.partlyHeldTold = 1;
+        platform::Messages().ShowWarning("WARNING",
+                                         "Not enough memory to hold all of " + b.sourceName +
+                                             ": only its first " + std::to_string(b.lineCount) +
+                                             " lines are held. Saving keeps the rest of the file.");
+    }
+    return 1002;
 }
 
 } // namespace
@@ -357,7 +374,7 @@ bool ReadMoreLines(int window, std::int32_t count)
     if (b.eofInMemory)
         CloseSourceFile(b);
     if (error != 0) {
-        SetErrorLevel(ReadErrorLevel(error));
+        SetErrorLevel(ReadErrorLevel(error, b));
         return false;
     }
     return true;
@@ -421,6 +438,7 @@ bool LoadFile(std::string_view name, std::int32_t linesNow, bool keepUndo)
     b.readOnly = (attributes & kAttrReadOnly) ? 1 : 0;
     b.sourcePosition = 0;
     b.eofInMemory = 0;
+    b.partlyHeldTold = 0;
     if (!b.readOnly && SettingOn(Setting::FILE_LOCKING))
         (void)FileSetAttributes(full, attributes | kAttrReadOnly);
 
@@ -432,7 +450,7 @@ bool LoadFile(std::string_view name, std::int32_t linesNow, bool keepUndo)
             error = ReadLines(window, f, linesNow, false);
         if (error != 0) {
             // A store too full for the whole file leaves it partly loaded: the load counts.
-            SetErrorLevel(ReadErrorLevel(error));
+            SetErrorLevel(ReadErrorLevel(error, b));
             ok = error == kOutOfStore;
         }
     }

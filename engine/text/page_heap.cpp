@@ -8,9 +8,8 @@
 namespace kov::text {
 namespace {
 
-// Offset of the zero-size block header that stands for "no free space left": the 4 bytes at the
-// end of the data area that no block ever covers.
-constexpr std::uint16_t kEndHeader = kPageUsable;
+// The offset of the zero-size block header that stands for "no free space left" is the usable
+// size: the 4 bytes at the end of the data area that no block ever covers.
 
 std::uint16_t Word(const std::uint8_t* p, int at)
 {
@@ -40,12 +39,13 @@ void SetBlock(std::uint8_t* page, int offset, std::uint16_t size, std::uint16_t 
 }
 
 // Walks the free list, checks that it ascends, and stores the largest free block in word 1.
-void UpdateLargest(std::uint8_t* page)
+void UpdateLargest(std::uint8_t* page, std::uint16_t usable)
 {
+    const int endHeader = usable;
     std::uint16_t largest = 0;
     int offset = Word(page, 0);
     for (int steps = 0;; ++steps) {
-        if (offset > kEndHeader || steps > kPageSize / 8)
+        if (offset > endHeader || steps > usable / 8 + 1)
             VmFatal(kVmHeapCorrupt);
         const std::uint16_t size = BlockSize(page, offset);
         if (size > largest)
@@ -62,18 +62,18 @@ void UpdateLargest(std::uint8_t* page)
 
 } // namespace
 
-void PageHeapInit(std::uint8_t* page)
+void PageHeapInit(std::uint8_t* page, std::uint16_t usable)
 {
     SetWord(page, 0, 0);
-    SetWord(page, 2, kPageUsable);
-    SetBlock(page, 0, kPageUsable, 0);
-    SetBlock(page, kEndHeader, 0, 0);
+    SetWord(page, 2, usable);
+    SetBlock(page, 0, usable, 0);
+    SetBlock(page, usable, 0, 0);
 }
 
-int PageHeapAlloc(std::uint8_t* page, std::uint32_t size)
+int PageHeapAlloc(std::uint8_t* page, std::uint32_t size, std::uint16_t usable)
 {
     size = RoundBlock(size == 0 ? 1 : size);
-    if (size > kPageUsable)
+    if (size > usable)
         return -1;
     int previous = -1;
     int offset = Word(page, 0);
@@ -91,14 +91,14 @@ int PageHeapAlloc(std::uint8_t* page, std::uint32_t size)
                 // The only free block is used up: the list head moves to the end header,
                 // which lies outside every block (writing it after the block could land in
                 // the middle of a neighbour that is in use).
-                replacement = kEndHeader;
-                SetBlock(page, kEndHeader, 0, 0);
+                replacement = usable;
+                SetBlock(page, usable, 0, 0);
             }
             if (previous < 0)
                 SetWord(page, 0, replacement);
             else
                 SetBlock(page, previous, BlockSize(page, previous), replacement);
-            UpdateLargest(page);
+            UpdateLargest(page, usable);
             return offset;
         }
         if (next == 0)
@@ -110,7 +110,7 @@ int PageHeapAlloc(std::uint8_t* page, std::uint32_t size)
     }
 }
 
-void PageHeapRelease(std::uint8_t* page, int offset, std::uint32_t size)
+void PageHeapRelease(std::uint8_t* page, int offset, std::uint32_t size, std::uint16_t usable)
 {
     size = RoundBlock(size == 0 ? 1 : size);
     // Find the free blocks before and after the released one.
@@ -118,7 +118,7 @@ void PageHeapRelease(std::uint8_t* page, int offset, std::uint32_t size)
     int next = Word(page, 0);
     for (int steps = 0; next < offset; ++steps) {
         const std::uint16_t after = BlockNext(page, next);
-        if (after == 0 || steps > kPageSize / 8) {
+        if (after == 0 || steps > usable / 8 + 1) {
             previous = next;
             next = -1;
             break;
@@ -144,7 +144,7 @@ void PageHeapRelease(std::uint8_t* page, int offset, std::uint32_t size)
         else
             SetBlock(page, previous, BlockSize(page, previous), static_cast<std::uint16_t>(offset));
     }
-    UpdateLargest(page);
+    UpdateLargest(page, usable);
 }
 
 std::uint16_t PageHeapLargestFree(const std::uint8_t* page)

@@ -5,6 +5,9 @@
 #include "common/paths.h"
 #include "engine/text/page_heap.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -15,19 +18,29 @@ namespace {
 // systems are often deeper than that.
 constexpr std::size_t kSwapPathMaximum = 1024;
 
-std::int32_t RecordOffset(int slot)
+// The system's temporary directory, empty when it has none.
+std::string TemporaryDirectory()
 {
-    return static_cast<std::int32_t>(slot - 1) * kFrameBytes;
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::temp_directory_path(error);
+    return error ? std::string() : path.string();
 }
 
 } // namespace
 
-void SwapFile::Reset(std::string directory, int capacity)
+std::int64_t SwapFile::RecordOffset(int slot) const
+{
+    return static_cast<std::int64_t>(slot - 1) * recordBytes_;
+}
+
+void SwapFile::Reset(std::string directory, int capacity, std::uint32_t recordBytes)
 {
     CloseAndDelete();
     directory_ = std::move(directory);
     capacity_ = capacity;
-    slotMap_.assign(static_cast<std::size_t>(capacity) + 1, 0);
+    recordBytes_ = recordBytes;
+    slotMap_.clear();
+    lowestFree_ = 1;
     highWater_ = 0;
     used_ = 0;
     releasedSinceCheck = 0;
@@ -47,15 +60,20 @@ void SwapFile::CloseAndDelete()
 
 bool SwapFile::Create()
 {
-    std::string directory = directory_;
+    // Without a swap directory the file goes where the system keeps temporary files, not into
+    // whatever directory the editor was started in.
+    const bool temporary = directory_.empty();
+    std::string directory = temporary ? TemporaryDirectory() : directory_;
     if (!directory.empty() && !IsPathSeparator(directory.back()) &&
         !(kPathHasDrives && directory.back() == ':'))
         directory += kPathSeparator;
     // A uniquely named file in the swap directory; a network directory (two separators in a
-    // row), or one where no file can be made, falls back to the fixed name in the current one.
+    // row), or one where no file can be made, falls back to the fixed name in the current one
+    // (in the temporary directory when no swap directory was given).
     std::string name;
     if (DirectoryUsable(directory, name) != 0 || name.empty())
-        name = PathExpand("~~KOSWAP.TMP", kSwapPathMaximum);
+        name =
+            PathExpand(temporary ? directory + "~~KOSWAP.TMP" : "~~KOSWAP.TMP", kSwapPathMaximum);
     DosHandle handle = kNoHandle;
     if (DosCreate(name, handle) != 0)
         return false;
@@ -67,38 +85,46 @@ bool SwapFile::Create()
 
 int SwapFile::LowestFreeSlot() const
 {
-    for (int slot = 1; slot <= capacity_; ++slot)
-        if (slotMap_[slot] == 0)
+    for (int slot = lowestFree_; slot <= capacity_; ++slot)
+        if (!Used(slot))
             return slot;
     return 0;
 }
 
 bool SwapFile::Write(int slot, const std::uint8_t* record)
 {
-    if (slot < 1 || slot > capacity_)
+    // Record offsets are 32-bit in the file unit.
+    if (slot < 1 || slot > capacity_ || RecordOffset(slot) > std::int64_t{INT32_MAX} - recordBytes_)
         return false;
     if (!open_ && !Create())
         return false;
     std::uint32_t written = 0;
-    if (DosSeek(handle_, kSeekBegin, RecordOffset(slot)) != 0 ||
-        DosWrite(handle_, record, kFrameBytes, written) != 0 || written != kFrameBytes)
+    if (DosSeek(handle_, kSeekBegin, static_cast<std::int32_t>(RecordOffset(slot))) != 0 ||
+        DosWrite(handle_, record, recordBytes_, written) != 0 || written != recordBytes_)
         return false;
     ++writes;
     if (slot > highWater_)
         highWater_ = slot;
+    if (static_cast<std::size_t>(slot) >= slotMap_.size())
+        slotMap_.resize(std::clamp<std::size_t>(2 * slotMap_.size(),
+                                                static_cast<std::size_t>(slot) + 1,
+                                                static_cast<std::size_t>(capacity_) + 1),
+                        0);
     if (slotMap_[slot] == 0)
         ++used_;
     slotMap_[slot] = 1;
+    while (Used(lowestFree_))
+        ++lowestFree_;
     return true;
 }
 
 bool SwapFile::Read(int slot, std::uint8_t* record)
 {
-    if (!open_ || slot < 1 || slot > capacity_ || slotMap_[slot] == 0)
+    if (!open_ || slot < 1 || slot > capacity_ || !Used(slot))
         return false;
     std::uint32_t got = 0;
-    if (DosSeek(handle_, kSeekBegin, RecordOffset(slot)) != 0 ||
-        DosRead(handle_, record, kFrameBytes, got) != 0 || got != kFrameBytes)
+    if (DosSeek(handle_, kSeekBegin, static_cast<std::int32_t>(RecordOffset(slot))) != 0 ||
+        DosRead(handle_, record, recordBytes_, got) != 0 || got != recordBytes_)
         return false;
     ++reads;
     return true;
@@ -106,29 +132,21 @@ bool SwapFile::Read(int slot, std::uint8_t* record)
 
 void SwapFile::Release(int slot)
 {
-    if (slot < 1 || slot > capacity_ || slotMap_[slot] == 0)
+    if (slot < 1 || slot > capacity_ || !Used(slot))
         return;
     slotMap_[slot] = 0;
     --used_;
     ++releasedSinceCheck;
+    lowestFree_ = std::min(lowestFree_, slot);
     if (slot < highWater_)
         return;
-    while (highWater_ > 0 && slotMap_[highWater_] == 0)
+    while (highWater_ > 0 && !Used(highWater_))
         --highWater_;
     // The file keeps high water + 1 records. A failed truncation only costs disk space.
     std::error_code error;
-    const auto keep = static_cast<std::uintmax_t>(highWater_ + 1) * kFrameBytes;
+    const auto keep = static_cast<std::uintmax_t>(highWater_ + 1) * recordBytes_;
     if (std::filesystem::file_size(name_, error) > keep && !error)
         std::filesystem::resize_file(name_, keep, error);
-}
-
-int SwapFile::FreeBelowHighWater() const
-{
-    int free = 0;
-    for (int slot = 1; slot <= highWater_; ++slot)
-        if (slotMap_[slot] == 0)
-            ++free;
-    return free;
 }
 
 } // namespace kov::text

@@ -8,6 +8,7 @@
 #include "engine/text/vm_fatal.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -57,11 +58,19 @@ constexpr std::uint64_t kHeapCeiling =
 struct Store
 {
     bool initialised = false;
-    std::vector<PageEntry> pages;   // index 0 unused
-    std::vector<PageFrame*> holder; // frame holding each page, null when not resident
-    std::vector<std::uint16_t> slotPage;
+    // The page table and the frame holding each page (null when not resident), index 0 unused;
+    // both grow as higher pages are made, up to pageCount. Entries beyond them are vacant.
+    std::vector<PageEntry> pages;
+    std::vector<PageFrame*> holder;
+    std::vector<std::uint16_t> slotPage; // page stored in each slot, grown as slots are used
     int pageCount = 0;
     int highWater = 0;
+    int lowestVacant = 1; // every page below it is in use
+    // An upper bound of the largest free block of the stored pages of each tag, so that an
+    // allocation need not look through the page table when none of them can take it.
+    std::array<std::uint16_t, 256> storedFreeBound{};
+    std::uint32_t frameBytes = kFrameBytes;
+    std::uint16_t usable = kPageUsable;
     PageFrame* head = nullptr;
     PageFrame* tail = nullptr;
     int frames = 0;
@@ -76,6 +85,28 @@ struct Store
 };
 
 Store store;
+
+PageEntry VacantEntry()
+{
+    return PageEntry{kVacant, 0, store.usable, 0};
+}
+
+// Makes room in the page table for page (which is at most pageCount).
+void GrowTable(int page)
+{
+    if (static_cast<std::size_t>(page) < store.pages.size())
+        return;
+    const std::size_t size =
+        std::clamp<std::size_t>(2 * store.pages.size(), static_cast<std::size_t>(page) + 1,
+                                static_cast<std::size_t>(store.pageCount) + 1);
+    store.pages.resize(size, VacantEntry());
+    store.holder.resize(size, nullptr);
+}
+
+bool InTable(int page)
+{
+    return page >= 1 && static_cast<std::size_t>(page) < store.pages.size();
+}
 
 void LinkAtHead(PageFrame* f)
 {
@@ -101,19 +132,20 @@ PageFrame* NewFrame()
     auto* f = new (std::nothrow) PageFrame;
     if (!f)
         return nullptr;
-    f->memory.reset(new (std::nothrow) std::uint8_t[kFrameBytes]);
+    f->memory.reset(new (std::nothrow) std::uint8_t[store.frameBytes]);
     if (!f->memory) {
         delete f;
         return nullptr;
     }
-    PageHeapInit(f->memory.get());
+    PageHeapInit(f->memory.get(), store.usable);
+    f->largestFree = store.usable;
     f->dynamic = store.framesAreDynamic ? 1 : 0;
     LinkAtHead(f);
     ++store.frames;
     ++store.emptyFrames;
     if (f->dynamic)
         ++store.dynamicFrames;
-    store.taken += kFrameBytes;
+    store.taken += store.frameBytes;
     return f;
 }
 
@@ -125,7 +157,7 @@ void DeleteFrame(PageFrame* f)
         --store.emptyFrames;
     if (f->dynamic)
         --store.dynamicFrames;
-    store.taken -= kFrameBytes;
+    store.taken -= store.frameBytes;
     delete f;
 }
 
@@ -135,7 +167,7 @@ bool MemoryRuleAllows()
 {
     const int share = std::min(store.share, 90);
     const std::uint64_t reserve =
-        kFrameBytes + static_cast<std::uint64_t>(100 - share) * (store.startFree / 100);
+        store.frameBytes + static_cast<std::uint64_t>(100 - share) * (store.startFree / 100);
     return VmFreeHeap() >= reserve;
 }
 
@@ -187,8 +219,14 @@ bool Evict(PageFrame* f)
         e.slot = static_cast<std::uint16_t>(slot);
         e.largestFree = f->largestFree;
         e.state = kStored;
+        if (static_cast<std::size_t>(slot) >= store.slotPage.size())
+            store.slotPage.resize(std::max<std::size_t>(2 * store.slotPage.size(),
+                                                        static_cast<std::size_t>(slot) + 1),
+                                  0);
         store.slotPage[slot] = f->page;
     }
+    std::uint16_t& bound = store.storedFreeBound[e.tag];
+    bound = std::max(bound, e.largestFree);
     store.holder[f->page] = nullptr;
     f->page = 0;
     f->dirty = 0;
@@ -215,7 +253,7 @@ bool ReadInto(PageFrame* f, int page)
 // Makes a page resident for a lock or a free, failing with failCode when it cannot be read.
 PageFrame* MakeResident(int page, int failCode)
 {
-    if (page < 1 || page > store.pageCount)
+    if (!InTable(page))
         VmFatal(failCode);
     if (PageFrame* f = store.holder[page])
         return f;
@@ -237,8 +275,9 @@ void ReleasePage(PageFrame* f)
     const int page = f->page;
     PageEntry& e = store.pages[page];
     ReleaseSlot(e.slot);
-    e = PageEntry{};
+    e = VacantEntry();
     ++store.vacantPages;
+    store.lowestVacant = std::min(store.lowestVacant, page);
     if (page == store.highWater)
         --store.highWater;
     store.holder[page] = nullptr;
@@ -249,8 +288,8 @@ void ReleasePage(PageFrame* f)
     } else {
         f->dirty = 0;
         f->origin = kOriginNew;
-        PageHeapInit(f->memory.get());
-        f->largestFree = kPageUsable;
+        PageHeapInit(f->memory.get(), store.usable);
+        f->largestFree = store.usable;
     }
 }
 
@@ -291,11 +330,15 @@ PageFrame* FrameForAlloc(std::uint32_t size, std::uint8_t tag)
         return nullptr;
 
     int best = 0;
-    for (int page = 1; page <= store.highWater; ++page) {
-        const PageEntry& e = store.pages[page];
-        if (e.state == kStored && e.tag == tag &&
-            (best == 0 || e.largestFree > store.pages[best].largestFree))
-            best = page;
+    std::uint16_t& bound = store.storedFreeBound[tag];
+    if (bound >= size) {
+        for (int page = 1; page <= store.highWater; ++page) {
+            const PageEntry& e = store.pages[page];
+            if (e.state == kStored && e.tag == tag &&
+                (best == 0 || e.largestFree > store.pages[best].largestFree))
+                best = page;
+        }
+        bound = best == 0 ? 0 : store.pages[best].largestFree;
     }
     if (best != 0 && store.pages[best].largestFree >= size) {
         const std::uint16_t expected = store.pages[best].largestFree;
@@ -305,20 +348,23 @@ PageFrame* FrameForAlloc(std::uint32_t size, std::uint8_t tag)
             VmFatal(kVmPageDisagrees);
         return f;
     }
-    int page = 1;
-    while (page <= store.pageCount && store.pages[page].state != kVacant)
+    // Pages above the high-water mark are all vacant.
+    int page = store.lowestVacant;
+    while (page <= store.highWater && store.pages[page].state != kVacant)
         ++page;
     if (page > store.pageCount)
         VmFatal(kVmNoPageEntry);
+    GrowTable(page);
+    store.lowestVacant = page + 1;
     PageEntry& e = store.pages[page];
-    e = PageEntry{kResident, 0, kPageUsable, tag};
+    e = PageEntry{kResident, 0, store.usable, tag};
     --store.vacantPages;
-    PageHeapInit(f->memory.get());
+    PageHeapInit(f->memory.get(), store.usable);
     f->page = static_cast<std::uint16_t>(page);
     --store.emptyFrames;
     f->origin = kOriginNew;
     f->dirty = 1;
-    f->largestFree = kPageUsable;
+    f->largestFree = store.usable;
     store.holder[page] = f;
     store.highWater = std::max(store.highWater, page);
     return f;
@@ -348,13 +394,19 @@ void VmInit(const VmConfig& config)
         config.heapBytes != 0 ? config.heapBytes : platform::Memory().AvailableBytes();
     store.startFree = std::min(measured, kHeapCeiling);
     store.taken = 0;
-    store.pageCount = config.pages;
-    store.pages.assign(static_cast<std::size_t>(config.pages) + 1, PageEntry{});
-    store.holder.assign(static_cast<std::size_t>(config.pages) + 1, nullptr);
-    store.slotPage.assign(static_cast<std::size_t>(config.pages) + 1, 0);
+    store.frameBytes = std::clamp(config.frameBytes & ~std::uint32_t(7), kVmSmallestFrame,
+                                  std::uint32_t(kFrameBytes));
+    store.usable = PageUsable(store.frameBytes);
+    store.pageCount = std::clamp(config.pages, 1, kVmPages);
+    store.pages.clear();
+    store.holder.clear();
+    store.slotPage.clear();
+    GrowTable(std::min(store.pageCount, 64));
     store.highWater = 0;
-    store.vacantPages = config.pages;
-    store.swap.Reset(config.swapDirectory, config.pages);
+    store.lowestVacant = 1;
+    store.storedFreeBound.fill(0);
+    store.vacantPages = store.pageCount;
+    store.swap.Reset(config.swapDirectory, store.pageCount, store.frameBytes);
     store.framesAreDynamic = false;
     for (int i = 0; i < config.frames; ++i)
         if (!NewFrame()) {
@@ -389,14 +441,14 @@ void VmShutdown()
 void* VmAlloc(VmHandle& handle, std::uint32_t size, std::uint8_t tag)
 {
     const std::uint32_t rounded = RoundBlock(std::max<std::uint32_t>(size, 1));
-    if (rounded > kPageUsable)
+    if (rounded > store.usable)
         VmFatal(kVmHeapAllocFailed);
     PageFrame* f = FrameForAlloc(rounded, tag);
     if (!f) {
         VmClearHandle(handle);
         return nullptr;
     }
-    const int offset = PageHeapAlloc(f->memory.get(), rounded);
+    const int offset = PageHeapAlloc(f->memory.get(), rounded, store.usable);
     if (offset < 0)
         VmFatal(kVmHeapAllocFailed);
     handle.page = f->page;
@@ -416,10 +468,10 @@ void VmFree(VmHandle& handle)
     PageFrame* f = MakeResident(handle.page, kVmFreeReadFailed);
     if (handle.offset == -1)
         VmFatal(kVmFreeNilOffset);
-    PageHeapRelease(f->memory.get(), handle.offset, handle.size);
+    PageHeapRelease(f->memory.get(), handle.offset, handle.size, store.usable);
     MarkDirty(f);
     f->largestFree = PageHeapLargestFree(f->memory.get());
-    if (f->largestFree + 8 == kPageSize && f->lockCount == 0) {
+    if (f->largestFree == store.usable && f->lockCount == 0) {
         ReleasePage(f);
     } else {
         store.pages[f->page].largestFree = f->largestFree;
@@ -452,8 +504,7 @@ void* VmLockForWrite(const VmHandle& handle)
 
 void VmUnlock(const VmHandle& handle)
 {
-    PageFrame* f =
-        handle.page != 0 && handle.page <= store.pageCount ? store.holder[handle.page] : nullptr;
+    PageFrame* f = InTable(handle.page) ? store.holder[handle.page] : nullptr;
     if (!f)
         VmFatal(kVmUnlockNotResident);
     if (f->lockCount == 0)
@@ -533,17 +584,17 @@ VmStatistics VmStats()
 
 int VmPageState(int page)
 {
-    return page >= 1 && page <= store.pageCount ? store.pages[page].state : 0;
+    return InTable(page) ? store.pages[page].state : 0;
 }
 
 int VmPageSlot(int page)
 {
-    return page >= 1 && page <= store.pageCount ? store.pages[page].slot : 0;
+    return InTable(page) ? store.pages[page].slot : 0;
 }
 
 int VmPageTag(int page)
 {
-    return page >= 1 && page <= store.pageCount ? store.pages[page].tag : 0;
+    return InTable(page) ? store.pages[page].tag : 0;
 }
 
 } // namespace kov::text

@@ -2,13 +2,15 @@
 // memory frames and go to a swap file when frames run short.
 #pragma once
 
+#include "engine/text/page_heap.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace kov::text {
 
-// A client's name for one block: page 1..9000 (0 = no block), offset in the page's data area
+// A client's name for one block: page 1..65535 (0 = no block), offset in the page's data area
 // (-1 = no block) and the allocated size (a multiple of 8).
 struct VmHandle
 {
@@ -25,21 +27,29 @@ inline constexpr std::uint8_t kTagText = 0;
 inline constexpr std::uint8_t kTagUndo = 255;
 
 inline constexpr int kVmStartFrames = 10;
-inline constexpr int kVmPages = 9000;
+// The highest page number a handle can name, and as many swap-file slots.
+inline constexpr int kVmPages = 65535;
+// The smallest frame a store may be set up with: a page must hold the longest line record.
+inline constexpr std::uint32_t kVmSmallestFrame = 4096;
 
 // How the store is set up. The free heap is the memory the platform reports as available at
 // start-up, less what the store has taken for frames since; heapBytes replaces the platform's
-// figure (tests use a small one so that the store really swaps).
+// figure (tests use a small one so that the store really swaps). frameBytes is the size of a
+// frame and of a swap-file record, kFrameBytes unless a test asks for smaller pages (a multiple
+// of 8 from kVmSmallestFrame up), so that many pages cost little. An empty swap directory means
+// the system's temporary directory.
 struct VmConfig
 {
     int frames = kVmStartFrames;
     int pages = kVmPages;
     std::string swapDirectory;
     std::uint64_t heapBytes = 0;
+    std::uint32_t frameBytes = kFrameBytes;
 };
 
-// Sets the store up once: page table, permanent frames, swap file record (the file itself is
-// created on first need). Calling it again after VmShutdown starts afresh.
+// Sets the store up once: permanent frames, swap file record (the file itself is created on
+// first need); the page table grows as pages are made. Calling it again after VmShutdown starts
+// afresh.
 void VmInit(const VmConfig& config = {});
 // Closes and deletes the swap file and frees every frame; all handles become invalid.
 void VmShutdown();

@@ -53,6 +53,18 @@ protected:
         EXPECT_TRUE(SaveFile()) << ErrorLevel();
         return ReadWhole(path);
     }
+    // Starts a fresh store of the given pages and frame size, with one editing window.
+    void RestartVm(std::uint64_t heap, int pages, std::uint32_t frameBytes = kFrameBytes)
+    {
+        ShutdownWindowTable();
+        CloseFilePool();
+        VmShutdown();
+        StartVm(heap, kVmStartFrames, pages, frameBytes);
+        InitWindowTable();
+        ASSERT_TRUE(NewWindow());
+        win = Windows().currentNumber;
+        Buf().fileType = kFileTypeDetect;
+    }
     std::string Numbered(int count, const char* end)
     {
         std::string s;
@@ -258,28 +270,65 @@ TEST_F(FileTest, AVanishedSourceStopsReadingButKeepsTheLines)
     EXPECT_EQ(Buf().lineCount, 200);
 }
 
-TEST_F(FileTest, AFileTooLargeForTheStoreLoadsInPart)
+TEST_F(FileTest, AFileTooLargeForTheStoreLoadsInPartTellsTheUserAndSavesWhole)
 {
     // A store of 60 pages holds about 45000 of these lines.
-    ShutdownWindowTable();
-    CloseFilePool();
-    VmShutdown();
-    StartVm(kSmallHeap, kVmStartFrames, 60);
-    InitWindowTable();
-    ASSERT_TRUE(NewWindow());
-    win = Windows().currentNumber;
-    Buf().fileType = kFileTypeDetect;
+    RestartVm(kSmallHeap, 60);
     SetSetting(Setting::EOF_CR, 1);
     const std::string bytes = Numbered(100000, "\n");
     const std::string path = Load(bytes, "huge.txt");
     EXPECT_EQ(ErrorLevel(), 1002);
     EXPECT_EQ(Buf().eofInMemory, 0);
-    EXPECT_GT(Buf().lineCount, 10000);
-    EXPECT_LT(Buf().lineCount, 100000);
-    // Nothing is lost: saving writes the lines in memory and copies the rest.
+    const std::int32_t held = Buf().lineCount;
+    EXPECT_GT(held, 10000);
+    EXPECT_LT(held, 100000);
+    // Going to the end stops at the last line held; the user is told once.
+    EXPECT_EQ(FindLine(LineNumber(0x7FFFFF00), win).number.value, held);
+    EXPECT_EQ(FindLine(LineNumber(held + 1), win).number.value, held);
+    int warnings = 0;
+    for (const auto& record : platform.messages.records)
+        if (record.kind == platform::headless::MessageRecord::Kind::Warning) {
+            ++warnings;
+            EXPECT_EQ(record.title, "WARNING");
+            EXPECT_NE(record.text.find("huge.txt"), std::string::npos) << record.text;
+            EXPECT_NE(record.text.find(std::to_string(held)), std::string::npos) << record.text;
+        }
+    EXPECT_EQ(warnings, 1);
+    // Nothing is lost: saving writes the lines in memory, edited ones included, and copies the
+    // rest.
+    const std::string last = "line " + std::to_string(held);
     ASSERT_TRUE(PutLine("first", LineNumber(1), win, false));
+    ASSERT_TRUE(PutLine(last + " edited", LineNumber(held), win, false));
     ASSERT_TRUE(SaveFile());
-    EXPECT_TRUE(ReadWhole(path) == "first" + bytes.substr(6));
+    std::string expected = bytes;
+    expected.insert(expected.find(last + "\n") + last.size(), " edited");
+    expected.replace(0, 6, "first");
+    EXPECT_TRUE(ReadWhole(path) == expected);
+}
+
+TEST_F(FileTest, AFilePastTheOldPageLimitIsHeldWholeEditedAndSaved)
+{
+    // Small pages take two of these long lines each: 10000 pages, more than the 9000 the store
+    // once had, for a file of 40 MB.
+    RestartVm(kSmallHeap, kVmPages, kVmSmallestFrame);
+    SetSetting(Setting::EOF_CR, 1);
+    constexpr int kLines = 20000;
+    std::string bytes;
+    bytes.reserve(kLines * 2001);
+    for (int i = 1; i <= kLines; ++i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        line.append(2000 - line.size(), static_cast<char>('a' + i % 26));
+        bytes += line + "\n";
+    }
+    const std::string path = Load(bytes, "long.txt", kLoadLinesNow);
+    ASSERT_EQ(FindLine(LineNumber(0x7FFFFF00), win).number.value, kLines);
+    EXPECT_EQ(Buf().eofInMemory, 1);
+    EXPECT_GT(VmStats().pageHighWater, 9000);
+    EXPECT_GT(VmStats().swapHighWater, 9000);
+    ASSERT_TRUE(PutLine("the last line", LineNumber(kLines), win, false));
+    ASSERT_TRUE(SaveFile());
+    bytes.replace(bytes.size() - 2001, 2000, "the last line");
+    EXPECT_TRUE(ReadWhole(path) == bytes);
 }
 
 TEST_F(FileTest, FileLockingMarksTheFileReadOnlyWhileEdited)

@@ -88,11 +88,13 @@ protected:
         VmShutdown();
         platform::Install({});
     }
-    void StartVm(std::uint64_t heapBytes, int frames = kVmStartFrames, int pages = kVmPages)
+    void StartVm(std::uint64_t heapBytes, int frames = kVmStartFrames, int pages = kVmPages,
+                 std::uint32_t frameBytes = kFrameBytes)
     {
         VmConfig config;
         config.frames = frames;
         config.pages = pages;
+        config.frameBytes = frameBytes;
         config.heapBytes = heapBytes;
         config.swapDirectory = scratch.Path().string();
         VmInit(config);
