@@ -2,6 +2,7 @@
 // after a match, and REPLACE applied to the buffer's lines.
 #include "engine/editing/buffer_search.h"
 
+#include "common/short_string.h"
 #include "engine/display/cursor.h"
 #include "engine/display/display_state.h"
 #include "engine/editing/editing_internal.h"
@@ -9,8 +10,10 @@
 #include "engine/editing/text_ops.h"
 #include "engine/text/regex/replacement.h"
 #include "engine/text/regex/searcher.h"
+#include "engine/text/regex/tab_columns.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kov::text {
 
@@ -34,7 +37,6 @@ bool Search(std::string_view pattern, const regex::PatternOptions& options, std:
     const int cur = CurrentNumber();
     WindowRecord& w = CurrentWindow();
     EditingState& e = Editing();
-    BufferLines source(cur);
     regex::SearchRequest request;
     request.line = w.cursorLine.value;
     request.col = w.cursorColumn.value;
@@ -44,6 +46,7 @@ bool Search(std::string_view pattern, const regex::PatternOptions& options, std:
     regex::SearchOutcome outcome;
     {
         SettingScope refresh(Setting::REFRESH, 0);
+        BufferLines source(cur);
         outcome = regex::SearchText(pattern, options, source, request, &Poll(), e.lastMatch);
     }
     e.dialect = regex::Dialect::C;
@@ -63,7 +66,7 @@ bool Search(std::string_view pattern, const regex::PatternOptions& options, std:
 
 } // namespace
 
-BufferLines::BufferLines(int window) : window_(window)
+BufferLines::BufferLines(int window) : window_(window), reader_(window)
 {
     const BufferRecord& b = *Buffer(window);
     for (const std::uint8_t t : b.terminator)
@@ -71,16 +74,42 @@ BufferLines::BufferLines(int window) : window_(window)
             terminator_.push_back(static_cast<char>(t));
         else
             break;
+    expandsTabs_ = b.formatLine && b.fixedLineLength == 0;
 }
+
+namespace {
+
+bool Holds(std::string_view text, char c)
+{
+    return std::memchr(text.data(), c, text.size()) != nullptr;
+}
+
+} // namespace
 
 bool BufferLines::GetLine(std::int32_t n, std::string& text)
 {
-    if (n < 1)
+    std::string_view stored;
+    if (n < 1 || !reader_.Stored(LineNumber(n), stored))
         return false;
-    const FoundLine found = FindLine(LineNumber(n), window_);
-    if (VmIsNil(found.handle) || found.number.value != n)
-        return false;
+    // Without a tab to expand the in-editing form is the stored text.
+    if (stored.size() <= static_cast<std::size_t>(kMaxLineLength) &&
+        !(expandsTabs_ && Holds(stored, '\t'))) {
+        text.assign(stored);
+        return true;
+    }
     text = GetLineText(LineNumber(n), window_);
+    return true;
+}
+
+bool BufferLines::GetStoredLine(std::int32_t n, std::string& text, std::string& scratch)
+{
+    // The in-editing form comes back to the record's text unless it has fillers of its own.
+    if (!GetLine(n, text))
+        return false;
+    if (Holds(text, static_cast<char>(kFillerByte))) {
+        scratch.swap(text);
+        regex::StoredFormInto(scratch, text);
+    }
     return true;
 }
 

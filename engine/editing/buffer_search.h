@@ -2,6 +2,7 @@
 // the found-text highlight.
 #pragma once
 
+#include "engine/text/line_store.h"
 #include "engine/text/regex/last_match.h"
 #include "engine/text/regex/line_source.h"
 
@@ -19,12 +20,18 @@ public:
     explicit BufferLines(int window);
 
     bool GetLine(std::int32_t n, std::string& text) override;
+    bool GetStoredLine(std::int32_t n, std::string& text, std::string& scratch) override;
     bool RecordMode() const override;
     std::string_view Terminator() const override { return terminator_; }
 
 private:
     int window_;
     std::string terminator_;
+    // Lines come straight from their records; the page of the last one stays locked while the
+    // search runs.
+    LineReader reader_;
+    // Tabs in the records get their fillers in the in-editing form.
+    bool expandsTabs_;
 };
 
 // FIND_TEXT: searches for pattern under the flags (_REGEXP 1, _OLDEXP 2, _CASESENSITIVE 4,

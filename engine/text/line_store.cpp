@@ -482,6 +482,67 @@ void BufferEraseNoReset(int window)
     EraseLines(window);
 }
 
+void LineReader::Release()
+{
+    if (record_)
+        VmUnlock(held_);
+    record_ = nullptr;
+}
+
+bool LineReader::Step(LineNumber n)
+{
+    const WindowRecord& w = *Window(window_);
+    BufferRecord& b = *w.buffer;
+    // FindLine walks link by link in document mode and with highlighting, keeping page numbers
+    // and comment states: those walks are left to it, as are line 1 and lines not yet read.
+    if (!record_ || n.value <= 1 || n.value > b.lineCount || DocumentMode(w) ||
+        HighlightingActive(b) || b.cachedLine != held_ || b.cachedLineNumber != number_)
+        return false;
+    VmHandle to;
+    if (n == number_ + 1)
+        to = record_->next;
+    else if (n + 1 == number_)
+        to = record_->previous;
+    else
+        return false;
+    if (VmIsNil(to))
+        return false;
+    if (to.page == held_.page) {
+        // The same page, locked already: its data area lies before the block held.
+        const char* data = reinterpret_cast<const char*>(record_) - held_.offset;
+        record_ = reinterpret_cast<const LineRecordHeader*>(data + to.offset);
+    } else {
+        VmUnlock(held_);
+        record_ = static_cast<const LineRecordHeader*>(VmLock(to));
+    }
+    held_ = to;
+    number_ = n;
+    b.cachedLine = to;
+    b.cachedLineNumber = n;
+    if (b.pageNumber <= 1) {
+        b.pageNumber = 1;
+        b.pageBreakLine = LineNumber(0);
+    }
+    return record_ != nullptr;
+}
+
+bool LineReader::Stored(LineNumber n, std::string_view& text)
+{
+    if (!Step(n)) {
+        Release();
+        const FoundLine found = FindLine(n, window_);
+        if (VmIsNil(found.handle) || found.number != n)
+            return false;
+        record_ = static_cast<const LineRecordHeader*>(VmLock(found.handle));
+        if (!record_)
+            return false;
+        held_ = found.handle;
+        number_ = n;
+    }
+    text = std::string_view(record_->Text(), record_->length);
+    return true;
+}
+
 namespace {
 template <typename F> void WithLine(LineNumber line, int window, bool write, F&& f)
 {

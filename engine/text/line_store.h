@@ -12,6 +12,8 @@
 
 namespace kov::text {
 
+struct LineRecordHeader;
+
 // Longest line text in a working string.
 inline constexpr int kMaxLineLength = 2048;
 
@@ -57,5 +59,35 @@ void SetLineAttribute(LineNumber line, int window, std::uint8_t attribute);
 
 // True when text contains the page-break string.
 bool IsPageBreak(std::string_view text);
+
+// Reads lines of a window's buffer one after another, as FindLine and the line record give
+// them, without a search from the cached position for each: a line next to the one read before
+// is reached through its link, and lines on the same page without locking again. The page of
+// the line read last stays locked until the next read or the reader's end, so the reader must
+// not outlive the operation that made it. The buffer's cached position follows the reader as it
+// would follow FindLine.
+class LineReader
+{
+public:
+    explicit LineReader(int window) : window_(window) {}
+    ~LineReader() { Release(); }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // The stored text of line n, valid until the next call; false when line n does not exist.
+    bool Stored(LineNumber n, std::string_view& text);
+    // Lets the page of the line read last go.
+    void Release();
+
+private:
+    // Moves to the neighbour of the line held, when the buffer still stands there; false when
+    // the way through FindLine must be taken.
+    bool Step(LineNumber n);
+
+    int window_;
+    VmHandle held_;
+    LineNumber number_;
+    const LineRecordHeader* record_ = nullptr;
+};
 
 } // namespace kov::text

@@ -27,6 +27,10 @@ public:
     virtual ~LineSource() = default;
     // Copies line n into text and returns true; returns false when line n does not exist.
     virtual bool GetLine(std::int32_t n, std::string& text) = 0;
+    // As GetLine, in stored form: the filler bytes after a tab dropped (see StoredForm). A
+    // source that holds its lines in stored form gives them without the round trip; scratch is
+    // the caller's buffer for the conversion.
+    virtual bool GetStoredLine(std::int32_t n, std::string& text, std::string& scratch);
     // True for a buffer of fixed-length records without terminator: a match that reaches the
     // end of a record goes on in the next one.
     virtual bool RecordMode() const = 0;

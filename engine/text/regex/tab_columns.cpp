@@ -20,15 +20,21 @@ bool Dropped(std::string_view editing, std::size_t i)
 
 } // namespace
 
-std::string StoredForm(std::string_view editing)
+void StoredFormInto(std::string_view editing, std::string& stored)
 {
-    std::string stored;
-    stored.reserve(editing.size());
+    stored.clear();
     for (std::size_t i = 0; i < editing.size(); ++i) {
         if (!Dropped(editing, i)) {
             stored += editing[i];
         }
     }
+}
+
+std::string StoredForm(std::string_view editing)
+{
+    std::string stored;
+    stored.reserve(editing.size());
+    StoredFormInto(editing, stored);
     return stored;
 }
 
@@ -58,13 +64,18 @@ int StoredToEditing(std::string_view editing, int col)
     return static_cast<int>(editing.size()) + 1 + (col - stored - 1);
 }
 
-bool StoredFormLines::GetLine(std::int32_t n, std::string& text)
+bool LineSource::GetStoredLine(std::int32_t n, std::string& text, std::string& scratch)
 {
-    if (!editing_.GetLine(n, scratch_)) {
+    if (!GetLine(n, scratch)) {
         return false;
     }
-    text = StoredForm(scratch_);
+    StoredFormInto(scratch, text);
     return true;
+}
+
+bool StoredFormLines::GetLine(std::int32_t n, std::string& text)
+{
+    return editing_.GetStoredLine(n, text, scratch_);
 }
 
 } // namespace kov::text::regex

@@ -11,6 +11,8 @@ namespace kov::text::regex {
 
 // The stored form: every filler byte that follows a tab or a filler is dropped.
 std::string StoredForm(std::string_view editing);
+// As StoredForm, into stored (whose storage is reused).
+void StoredFormInto(std::string_view editing, std::string& stored);
 
 // The stored column of in-editing column col; a column inside a tab's fillers maps to the
 // character after the tab. Columns past the end stay past the end by the same amount.

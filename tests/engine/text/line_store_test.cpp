@@ -271,6 +271,46 @@ TEST_F(BufferTest, ManyLinesThroughTheSwapFile)
         EXPECT_EQ(VmPageState(page), 0) << page;
 }
 
+TEST_F(BufferTest, TheLineReaderWalksBothWaysAcrossSwappedPagesAndFollowsEdits)
+{
+    // Lines replaced out of order land on other pages than their neighbours.
+    constexpr int kLines = 20000;
+    for (int i = 1; i <= kLines; ++i)
+        ASSERT_TRUE(PutLine("line " + std::to_string(i), LineNumber(i), win, false));
+    for (int i = 3; i <= kLines; i += 7)
+        ASSERT_TRUE(PutLine("longer line number " + std::to_string(i), LineNumber(i), win, false));
+    const Texts expected = Lines();
+    EXPECT_GT(VmStats().swapWrites, 0u);
+    {
+        LineReader reader(win);
+        std::string_view text;
+        for (int i = 1; i <= kLines; ++i) {
+            ASSERT_TRUE(reader.Stored(LineNumber(i), text)) << i;
+            ASSERT_EQ(text, expected[static_cast<std::size_t>(i - 1)]) << i;
+            ASSERT_EQ(Buf().cachedLineNumber, LineNumber(i));
+        }
+        EXPECT_FALSE(reader.Stored(LineNumber(kLines + 1), text));
+        for (int i = kLines; i >= 1; --i) {
+            ASSERT_TRUE(reader.Stored(LineNumber(i), text)) << i;
+            ASSERT_EQ(text, expected[static_cast<std::size_t>(i - 1)]) << i;
+        }
+        // An edit between two reads moves the buffer's cached position: the reader finds the
+        // line afresh.
+        ASSERT_TRUE(reader.Stored(LineNumber(100), text));
+        reader.Release();
+        ASSERT_TRUE(PutLine("changed", LineNumber(101), win, false));
+        ASSERT_TRUE(PutLine("changed too", LineNumber(4000), win, false));
+        ASSERT_TRUE(reader.Stored(LineNumber(101), text));
+        EXPECT_EQ(text, "changed");
+        ASSERT_TRUE(reader.Stored(LineNumber(4000), text));
+        EXPECT_EQ(text, "changed too");
+    }
+    // Every lock was given back: the lines can all be freed.
+    EraseLines();
+    for (int page = 1; page <= VmStats().pageHighWater; ++page)
+        EXPECT_EQ(VmPageState(page), 0) << page;
+}
+
 class WindowTableTest : public BufferTest
 {};
 
