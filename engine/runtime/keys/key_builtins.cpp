@@ -5,6 +5,7 @@
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/keys/key_assignments.h"
 #include "engine/runtime/keys/key_dispatch.h"
+#include "engine/runtime/keys/key_macro.h"
 #include "engine/runtime/keys/key_names.h"
 #include "engine/text/window_table.h"
 
@@ -179,6 +180,31 @@ void BuiltinPlayKeyMacro(Run& run)
     }
 }
 
+// GET_RECORD_BUFFER: the events handed to the storing macro, as many whole ones as a string
+// register holds; empty when no recording is being stored.
+void BuiltinGetRecordBuffer(Run& run)
+{
+    const std::string& events = RecordBuffer();
+    run.rt.stack.PushString(std::string_view(events).substr(0, kHandedOverEvents * kEventBytes));
+}
+
+// The editor command operation as bound before the key built-ins took KEY_RECORD from it.
+Handler editorCommand = nullptr;
+
+// Operation 57 b: KEY_RECORD needs the runtime (the storing macro runs in it); every other
+// editor command goes on as before.
+void OpEditorCommand(Run& run)
+{
+    if (HaveOperand(run, 1) && run.code[run.pc] == kKeyRecordCommand) {
+        ++run.pc;
+        if (!run.rt.stop) {
+            KeyRecord(run.rt);
+        }
+        return;
+    }
+    editorCommand(run);
+}
+
 // Rebinds an operation the compiler emits; those on page 4 and 246 sit in their page's table.
 void BindOperation(Operation op, Handler handler)
 {
@@ -206,6 +232,10 @@ void RegisterKeyBuiltins()
     BindOperation(Operation::UnassignKey, &OpUnassignKey);
     BindOperation(Operation::KeyToWindow, &OpKeyToWindow);
     BindOperation(Operation::WcmdToKey, &OpWcmdToKey);
+    if (editorCommand == nullptr) {
+        editorCommand = Dispatch().page0[vocabulary::NumberOf(Operation::EditorCommand).code];
+        RegisterOperation(Operation::EditorCommand, &OpEditorCommand);
+    }
 
     (void)RegisterBuiltin("READ_KEY", &BuiltinReadKey);
     (void)RegisterBuiltin("CHECK_KEY", &BuiltinCheckKey);
@@ -215,6 +245,7 @@ void RegisterKeyBuiltins()
     (void)RegisterBuiltin("UNASSIGN_ALL_KEYS", &BuiltinUnassignAllKeys);
     (void)RegisterBuiltin("MAKE_KEY_NAME", &BuiltinMakeKeyName);
     (void)RegisterBuiltin("PLAY_KEY_MACRO", &BuiltinPlayKeyMacro);
+    (void)RegisterBuiltin("GET_RECORD_BUFFER", &BuiltinGetRecordBuffer, true);
 
     Services().bindMacroKey = &BindMacroKey;
 }

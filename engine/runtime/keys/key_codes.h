@@ -46,6 +46,12 @@ enum VirtualKey : std::uint8_t
     kVkDecimal = 0x6E,
     kVkDivide = 0x6F,
     kVkF1 = 0x70,
+    kVkLeftShift = 0xA0,
+    kVkRightShift = 0xA1,
+    kVkLeftControl = 0xA2,
+    kVkRightControl = 0xA3,
+    kVkLeftMenu = 0xA4,
+    kVkRightMenu = 0xA5,
 };
 
 // One keyboard message as the message loop sees it: the kind, the virtual key or character, the

@@ -3,6 +3,7 @@
 
 #include "engine/editing/text_ops.h"
 #include "engine/runtime/keys/key_assignments.h"
+#include "engine/runtime/keys/key_macro.h"
 #include "engine/settings/engine_values.h"
 #include "engine/text/window_table.h"
 
@@ -39,12 +40,20 @@ void Act(Runtime& rt, const KeyAssignment& found)
     switch (found.kind) {
     case KeyKind::Command:
     case KeyKind::WindowCommand:
-        rt.Host().ExecuteCommand(found.command);
+        if (found.command == kKeyRecordCommand) {
+            KeyRecord(rt);
+        } else {
+            rt.Host().ExecuteCommand(found.command);
+        }
         break;
     case KeyKind::KeyMacro:
-        // FIXME: keystroke macro playback is not built; an empty or missing recording plays
-        // nothing, and neither does a stored one until playback exists.
-        (void)rt.globals.Find(found.name, GlobalType::Str);
+        // A key bound to a recording does nothing while one plays.
+        if (!Playing()) {
+            const GlobalRecord& stored = rt.globals.Find(found.name, GlobalType::Str);
+            if (stored.strValue != nullptr) {
+                StartPlayback(rt, stored.strValue->View());
+            }
+        }
         break;
     case KeyKind::Macro:
         RunMacro(rt, found.name, false, false);
@@ -108,6 +117,7 @@ void ResetKeys()
 {
     state = KeyState{};
     ClearAllKeyLists();
+    ResetKeyMacros();
 }
 
 KeyCode CurrentKey()
@@ -200,6 +210,7 @@ bool ReadKey(Runtime& rt, bool wait)
 {
     if (rt.ctrlBreak != 0) {
         SetCurrentKey({});
+        DropPlayback();
         return false;
     }
     if (state.pushedCount > 0) {

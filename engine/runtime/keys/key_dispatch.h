@@ -53,7 +53,8 @@ struct KeyState
 };
 KeyState& Keys();
 
-// Clears the pushed keys and the assignment lists and switches key handling on.
+// Clears the pushed keys and the assignment lists, ends any keystroke recording or playback
+// without storing anything, and switches key handling on.
 void ResetKeys();
 
 // KEY1/KEY2, PREV_KEY1/PREV_KEY2 and MODE, read from and written to the settings.

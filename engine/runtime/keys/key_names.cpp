@@ -237,4 +237,9 @@ std::optional<NamedKey> KeyFromName(std::string_view name)
     return std::nullopt;
 }
 
+std::uint8_t UsScanCode(std::uint8_t virtualKey)
+{
+    return kScanCodes[virtualKey];
+}
+
 } // namespace kov::runtime::keys

@@ -49,4 +49,7 @@ struct NamedKey
 };
 std::optional<NamedKey> KeyFromName(std::string_view name);
 
+// The scan code a US keyboard gives a virtual key (0 for none).
+std::uint8_t UsScanCode(std::uint8_t virtualKey);
+
 } // namespace kov::runtime::keys

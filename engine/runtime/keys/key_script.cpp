@@ -161,6 +161,75 @@ std::optional<KeyMessage> TranslateKeyDown(const KeyMessage& keyDown)
     return m;
 }
 
+namespace {
+
+// The key of a US keyboard that types character c, with the Shift or Ctrl it needs.
+std::optional<KeyMessage> KeyForCharacter(std::uint8_t c)
+{
+    for (int modifier = 0; modifier < 3; ++modifier) {
+        for (int vk = 1; vk < 256; ++vk) {
+            KeyMessage down;
+            down.kind = KeyMessage::Kind::KeyDown;
+            down.code = static_cast<std::uint8_t>(vk);
+            down.shift = modifier == 1;
+            down.ctrl = modifier == 2;
+            const std::optional<KeyMessage> typed = TranslateKeyDown(down);
+            if (typed && typed->code == c) {
+                return down;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+KeyEvent EventOf(std::uint16_t message, std::uint8_t vk, bool extended)
+{
+    KeyEvent e;
+    e.message = message;
+    e.paramL = static_cast<std::uint16_t>(UsScanCode(vk) << 8 | vk);
+    e.paramH = static_cast<std::uint16_t>(1 | (extended ? kEventExtended : 0));
+    return e;
+}
+
+} // namespace
+
+void KeyEventsOf(const KeyMessage& message, std::vector<KeyEvent>& presses,
+                 std::vector<KeyEvent>& releases)
+{
+    presses.clear();
+    releases.clear();
+    KeyMessage key = message;
+    if (!message.IsKeyDown()) {
+        const std::optional<KeyMessage> found = KeyForCharacter(message.code);
+        if (!found) {
+            return;
+        }
+        key = *found;
+    }
+    // With Alt held every key message is a system one; F10 is one on its own.
+    const bool system = key.alt || key.kind == KeyMessage::Kind::SysKeyDown;
+    const struct
+    {
+        bool held;
+        std::uint8_t vk;
+    } modifiers[] = {{key.shift, kVkShift}, {key.ctrl, kVkControl}, {key.alt, kVkMenu}};
+    bool altDown = false;
+    for (const auto& m : modifiers) {
+        if (m.held && m.vk != key.code) {
+            altDown = altDown || m.vk == kVkMenu;
+            presses.push_back(EventOf(altDown ? kWmSysKeyDown : kWmKeyDown, m.vk, false));
+        }
+    }
+    presses.push_back(EventOf(system ? kWmSysKeyDown : kWmKeyDown, key.code, key.Extended()));
+    releases.push_back(EventOf(system ? kWmSysKeyUp : kWmKeyUp, key.code, key.Extended()));
+    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) {
+        if (m->held && m->vk != key.code) {
+            releases.push_back(EventOf(altDown ? kWmSysKeyUp : kWmKeyUp, m->vk, false));
+            altDown = altDown && m->vk != kVkMenu;
+        }
+    }
+}
+
 void ScriptedKeyInput::Append(const std::vector<KeyMessage>& messages)
 {
     queue_.insert(queue_.end(), messages.begin(), messages.end());
@@ -168,18 +237,40 @@ void ScriptedKeyInput::Append(const std::vector<KeyMessage>& messages)
 
 bool ScriptedKeyInput::Take(KeyMessage& message)
 {
+    if (!translated_.empty()) {
+        message = translated_.front();
+        translated_.pop_front();
+        return true;
+    }
+    // The key taken last is released now that the engine has handled it.
+    for (const KeyEvent& e : releases_) {
+        RecordEvent(e);
+    }
+    releases_.clear();
+    KeyEvent played;
+    while (NextPlayedEvent(played)) {
+        RecordEvent(played);
+        if (PlayedMessage(played, message)) {
+            return true;
+        }
+    }
     if (queue_.empty()) {
         return false;
     }
     message = queue_.front();
     queue_.pop_front();
+    std::vector<KeyEvent> presses;
+    KeyEventsOf(message, presses, releases_);
+    for (const KeyEvent& e : presses) {
+        RecordEvent(e);
+    }
     return true;
 }
 
 void ScriptedKeyInput::TranslateAndDispatch(const KeyMessage& message)
 {
     if (const std::optional<KeyMessage> character = TranslateKeyDown(message)) {
-        queue_.push_front(*character);
+        translated_.push_back(*character);
     }
 }
 

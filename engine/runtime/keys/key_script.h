@@ -11,6 +11,7 @@
 
 #include "engine/runtime/keys/key_codes.h"
 #include "engine/runtime/keys/key_dispatch.h"
+#include "engine/runtime/keys/key_macro.h"
 
 namespace kov::runtime::keys {
 
@@ -25,8 +26,17 @@ bool ParseKeyScript(std::string_view text, std::vector<KeyMessage>& messages, st
 // control character, Alt+key as a system character, Enter, Tab, Esc, Backspace and the keypad.
 std::optional<KeyMessage> TranslateKeyDown(const KeyMessage& keyDown);
 
-// A message queue over scripted messages. Translating a key-down puts its character message
-// at the front, where Windows would post it; a waiting read at the end of the script ends.
+// The keyboard events a US keyboard sends for a scripted message: the presses (modifiers first,
+// then the key) into presses and the releases that follow (the key, then the modifiers) into
+// releases. A character no key of a US keyboard gives sends nothing. Events carry no time.
+void KeyEventsOf(const KeyMessage& message, std::vector<KeyEvent>& presses,
+                 std::vector<KeyEvent>& releases);
+
+// A message queue over scripted messages, and the keyboard under it for keystroke macros: each
+// scripted key is pressed when it is taken and released when the next message is taken, and
+// the presses and releases are the events a recording gets. While a recording plays, its events
+// come before the script. Translating a key-down puts its character message first in line,
+// where Windows would post it; a waiting read at the end of the script ends.
 class ScriptedKeyInput final : public KeyInput
 {
 public:
@@ -34,10 +44,12 @@ public:
     bool Take(KeyMessage& message) override;
     void TranslateAndDispatch(const KeyMessage& message) override;
     bool WaitForMessage() override { return false; }
-    bool Empty() const { return queue_.empty(); }
+    bool Empty() const { return queue_.empty() && translated_.empty(); }
 
 private:
     std::deque<KeyMessage> queue_;
+    std::deque<KeyMessage> translated_;
+    std::vector<KeyEvent> releases_; // of the scripted key taken last
 };
 
 // The message loop over the queue until it is empty: each key-down goes to the key dispatcher

@@ -78,20 +78,10 @@ void BuiltinQuit(Run& run)
     }
 }
 
-// GET_RECORD_BUFFER: the recorded keystrokes; nothing is recorded in this engine yet.
-void BuiltinGetRecordBuffer(Run& run)
-{
-    run.rt.stack.PushString(std::string());
-}
-
 const BuiltinEntry kFileBuiltins[] = {
-    {"LOAD_FILE", &BuiltinLoadFile},
-    {"XLOAD_FILE", &BuiltinXloadFile},
-    {"FIRST_SAVE", &BuiltinFirstSave, true},
-    {"CUR_FILE_SIZE", &BuiltinCurFileSize, true},
-    {"COPY_FILE", &BuiltinCopyFile},
-    {"QUIT", &BuiltinQuit},
-    {"GET_RECORD_BUFFER", &BuiltinGetRecordBuffer, true},
+    {"LOAD_FILE", &BuiltinLoadFile},         {"XLOAD_FILE", &BuiltinXloadFile},
+    {"FIRST_SAVE", &BuiltinFirstSave, true}, {"CUR_FILE_SIZE", &BuiltinCurFileSize, true},
+    {"COPY_FILE", &BuiltinCopyFile},         {"QUIT", &BuiltinQuit},
 };
 
 } // namespace

@@ -2,67 +2,10 @@
 // typing, the pushed keys, reading keys, the window's event macro and scripted key sessions.
 #include <vector>
 
-#include "engine/runtime/keys/key_dispatch.h"
-#include "engine/runtime/keys/key_script.h"
-#include "engine/text/line_store.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/engine/runtime/keys/keys_fixture.h"
 
 namespace kov::runtime::testing {
 namespace {
-
-std::vector<int>* commandsRun = nullptr;
-
-void RecordCommand(int command)
-{
-    if (commandsRun != nullptr) {
-        commandsRun->push_back(command);
-    }
-}
-
-// The engine fixture with fresh key state, a window on screen (so that typing reaches it), a
-// scripted message queue and the editor commands recorded instead of carried out.
-class KeysTest : public EngineTest
-{
-protected:
-    KeysTest()
-    {
-        ResetValues();
-        keys::ResetKeys();
-        keys::SetKeyInput(&input);
-        text::Window(1)->shown = 1;
-        savedCommand = Services().executeCommand;
-        Services().executeCommand = &RecordCommand;
-        commandsRun = &commands;
-    }
-    ~KeysTest() override
-    {
-        Services().executeCommand = savedCommand;
-        commandsRun = nullptr;
-        keys::SetKeyInput(nullptr);
-        keys::ResetKeys();
-    }
-
-    std::string RunStr(const std::string& source)
-    {
-        RunSource(source);
-        EXPECT_EQ(Boxes(), "") << source;
-        return rt.stack.Empty() ? "<nothing>" : PopString();
-    }
-
-    void Script(const std::string& text)
-    {
-        std::vector<keys::KeyMessage> messages;
-        std::string error;
-        ASSERT_TRUE(keys::ParseKeyScript(text, messages, error)) << error;
-        input.Append(messages);
-    }
-
-    std::string Line(int n) { return text::GetLineText(text::LineNumber(n), 1); }
-
-    keys::ScriptedKeyInput input;
-    std::vector<int> commands;
-    void (*savedCommand)(int) = nullptr;
-};
 
 // Key 372 is F5 (flags 1, code 116); its INQ_KEY result is shown with the variable's text.
 TEST_F(KeysTest, AssignmentsAsInqKeyReportsThem)
