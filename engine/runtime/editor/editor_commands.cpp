@@ -238,8 +238,9 @@ bool Carry(int command, text::WindowRecord& w)
         display::NewScreen();
         break;
     case kKeyRecord:
-        // Keystroke recording is not part of this engine yet: the command is accepted and does
-        // nothing, so that macros binding it keep running.
+        // Recording needs the runtime the storing macro runs in: the key path (a key bound to
+        // the command) and operation 57 carry it out before it reaches this table. Reached any
+        // other way the command does nothing.
         break;
     default:
         return false;
