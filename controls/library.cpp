@@ -1,0 +1,111 @@
+// The library's entry: registers the window classes when KOVTOOLS is loaded, and the helpers the
+// controls share.
+#include "controls/library.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+namespace kov::controls {
+namespace {
+
+HINSTANCE libraryModule = nullptr;
+
+} // namespace
+
+HINSTANCE Module()
+{
+    return libraryModule;
+}
+
+bool HasClass(HWND window, const char* className)
+{
+    if (window == nullptr || !IsWindow(window)) {
+        return false;
+    }
+    char name[64] = {};
+    if (GetClassNameA(window, name, sizeof name) == 0) {
+        return false;
+    }
+    return lstrcmpiA(name, className) == 0;
+}
+
+int Message(HWND owner, const char* text, const char* caption, UINT flags)
+{
+    return MessageBoxA(owner, text, caption, flags);
+}
+
+FontProvider FindDialogFontProvider()
+{
+    HMODULE engine = GetModuleHandleA("KOVLIB");
+    if (engine == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<FontProvider>(
+        reinterpret_cast<void*>(GetProcAddress(engine, "GET_KOV_DLG_FONT")));
+}
+
+HFONT DialogFont(FontProvider provider)
+{
+    HFONT font = provider != nullptr ? provider() : nullptr;
+    return font != nullptr ? font : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+void CopyText(char* target, size_t capacity, const char* text)
+{
+    if (capacity == 0) {
+        return;
+    }
+    size_t length = text != nullptr ? strnlen(text, capacity - 1) : 0;
+    if (length != 0) {
+        memcpy(target, text, length);
+    }
+    target[length] = '\0';
+}
+
+bool RegisterControlClass(HINSTANCE module, const char* name, WNDPROC procedure, UINT style,
+                          HBRUSH background, HCURSOR cursor)
+{
+    WNDCLASSA wc{};
+    wc.style = style;
+    wc.lpfnWndProc = procedure;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hInstance = module;
+    wc.hCursor = cursor != nullptr ? cursor : LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = background;
+    wc.lpszClassName = name;
+    if (RegisterClassA(&wc) != 0) {
+        return true;
+    }
+    const std::string text = std::string("Can't register ") + name + " class";
+    Message(nullptr, text.c_str(), kProductCaption, MB_OK | MB_ICONSTOP);
+    return false;
+}
+
+void UnregisterClasses(HINSTANCE module)
+{
+    for (const char* name : {"KOToolbox", "KOVBitButton", "KOVStat", "KOQHelpPopup", "KOVSPIN"}) {
+        UnregisterClassA(name, module);
+    }
+}
+
+} // namespace kov::controls
+
+using namespace kov::controls;
+
+// Registers every class at load; the spin control's class is the one the library cannot do
+// without (dialog templates name it), so only its failure fails the load.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        libraryModule = instance;
+        DisableThreadLibraryCalls(instance);
+        RegisterBitButtonClass(instance);
+        RegisterStatusClass(instance);
+        return TRUE;
+    }
+    if (reason == DLL_PROCESS_DETACH) {
+        UnregisterClasses(instance);
+    }
+    return TRUE;
+}
