@@ -23,6 +23,18 @@ void Release(HWND button, int x, int y)
     SendMessageA(button, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
+// Focus messages sent straight to the button: the test does not depend on which program's
+// window is active on the shared display.
+void Focus(HWND button)
+{
+    SendMessageA(button, WM_SETFOCUS, 0, 0);
+}
+
+void Unfocus(HWND button)
+{
+    SendMessageA(button, WM_KILLFOCUS, 0, 0);
+}
+
 void Click(HWND button)
 {
     Press(button, 5, 5);
@@ -76,19 +88,12 @@ TEST(BitButton, MouseAndKeyboardClicksNotifyTheParent)
 
 TEST(BitButton, RealMouseInputClicks)
 {
-    Frame frame;
+    Frame frame(200, 120);
+    frame.PutOnTop(1010, 40);
     HWND button = BUILDKOVBUTTON(frame.Handle(), 0, "", kVisibleChild, 0, 302, 30, 30, 0, 0);
     ASSERT_NE(button, nullptr);
-    Pump(100);
-    RECT rect{};
-    GetWindowRect(button, &rect);
-    SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
     Pump(50);
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ASSERT_EQ(SendInput(2, input, sizeof input[0]), 2u);
+    ASSERT_TRUE(ClickWithMouse(button));
     for (int i = 0; i < 20 && Clicks(frame, button) == 0; ++i) {
         Pump(50);
     }
@@ -102,7 +107,7 @@ TEST(BitButton, LatchingTogglingDisabledAndStaticButtons)
     Click(latch);
     Click(latch);
     EXPECT_EQ(Clicks(frame, latch), 1) << "latched: later clicks are ignored";
-    SetFocus(frame.Handle());
+    Unfocus(latch);
     EXPECT_EQ(GETSTATEOFKOVBUTTON(latch), 5);
     EXPECT_EQ(SETSTATEOFKOVBUTTON(latch, 0), 1);
     EXPECT_EQ(GETSTATEOFKOVBUTTON(latch), 0);
@@ -111,10 +116,10 @@ TEST(BitButton, LatchingTogglingDisabledAndStaticButtons)
 
     HWND toggle = BUILDKOVBUTTON(frame.Handle(), 0, "", kVisibleChild | 0x0008, 0, 2, 30, 0, 0, 0);
     Click(toggle);
-    SetFocus(frame.Handle());
+    Unfocus(toggle);
     EXPECT_EQ(GETSTATEOFKOVBUTTON(toggle), 6) << "toggled on";
     Click(toggle);
-    SetFocus(frame.Handle());
+    Unfocus(toggle);
     EXPECT_EQ(GETSTATEOFKOVBUTTON(toggle), 0) << "toggled off";
     EXPECT_EQ(Clicks(frame, toggle), 2);
 
@@ -149,12 +154,12 @@ TEST(BitButton, StateNumbers)
 {
     Frame frame;
     HWND button = BUILDKOVBUTTON(frame.Handle(), 0, "", kVisibleChild | 4, 0, 9, 0, 0, 0, 0);
-    SetFocus(frame.Handle());
+    Unfocus(button);
     EXPECT_EQ(GETSTATEOFKOVBUTTON(button), 4) << "a default push button";
     EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
-    SetFocus(button);
+    Focus(button);
     EXPECT_EQ(GETSTATEOFKOVBUTTON(button), 0) << "focused and default (0x022) is no one state";
-    SetFocus(frame.Handle());
+    Unfocus(button);
 
     HWND plain = BUILDKOVBUTTON(frame.Handle(), 0, "", kVisibleChild, 0, 10, 30, 0, 0, 0);
     EXPECT_EQ(SendMessageA(plain, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
@@ -194,7 +199,7 @@ TEST(BitButton, FourLooksAndTheScreenshot)
     }
     SETSTATEOFKOVBUTTON(looks[1], 1); // pressed
     DISABLEKOVBUTTON(looks[3]);
-    SetFocus(looks[2]);
+    Focus(looks[2]);
     Pump(100);
     Image released = Capture(looks[0]);
     Image pressed = Capture(looks[1]);

@@ -39,15 +39,25 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 std::mutex seenLock;
 std::vector<std::string> seenBoxes;
+std::vector<HWND> answeredBoxes; // used by the answering thread only
 volatile LONG answering = 0;
 
 BOOL CALLBACK AnswerBox(HWND window, LPARAM)
 {
     char className[32] = {};
     GetClassNameA(window, className, sizeof className);
-    if (strcmp(className, "#32770") != 0 || !IsWindowVisible(window)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (strcmp(className, "#32770") != 0 || !IsWindowVisible(window) ||
+        process != GetCurrentProcessId()) {
         return TRUE;
     }
+    for (HWND done : answeredBoxes) {
+        if (done == window) {
+            return TRUE; // answered already, and not yet gone
+        }
+    }
+    answeredBoxes.push_back(window);
     char caption[256] = {};
     char text[1024] = {};
     GetWindowTextA(window, caption, sizeof caption);
@@ -63,6 +73,7 @@ BOOL CALLBACK AnswerBox(HWND window, LPARAM)
 
 DWORD WINAPI Answerer(void*)
 {
+    answeredBoxes.clear();
     while (answering != 0) {
         EnumWindows(&AnswerBox, 0);
         Sleep(30);
@@ -130,6 +141,30 @@ Frame::~Frame()
     delete &Messages();
     SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
+}
+
+void Frame::PutOnTop(int x, int y)
+{
+    SetWindowPos(window_, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetForegroundWindow(window_);
+    Pump(50);
+}
+
+bool ClickWithMouse(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    SetCursorPos(centre.x, centre.y);
+    Pump(30);
+    if (WindowFromPoint(centre) != window) {
+        return false;
+    }
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, input, sizeof input[0]) == 2;
 }
 
 std::vector<Received>& Frame::Messages()

@@ -23,6 +23,9 @@ class Frame
 {
 public:
     Frame(int width = 480, int height = 320, const char* title = "Kovara control test");
+    // Moves the frame to (x, y) on the screen above all other windows, for tests of real mouse
+    // input while other test programs show their windows.
+    void PutOnTop(int x, int y);
     ~Frame();
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
@@ -35,6 +38,10 @@ public:
 private:
     HWND window_ = nullptr;
 };
+
+// Moves the pointer to the centre of `window` and clicks the left button there with real input;
+// false when another window covers that point.
+bool ClickWithMouse(HWND window);
 
 // Dispatches the thread's messages for `milliseconds`.
 void Pump(DWORD milliseconds);
