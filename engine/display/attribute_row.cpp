@@ -4,6 +4,7 @@
 #include "engine/display/colours.h"
 #include "engine/display/display_state.h"
 #include "engine/display/highlight.h"
+#include "engine/editing/editing_state.h"
 #include "engine/text/line_record.h"
 #include "engine/text/line_store.h"
 #include "engine/text/window_table.h"
@@ -109,7 +110,7 @@ void BuildRow(int windowNumber, text::LineNumber n, RowImage& row)
     }
 
     // The found text of the last search.
-    const FoundText& found = Display().found;
+    const text::FoundText& found = text::Editing().found;
     if (found.bufferId > 0 && found.bufferId == b.bufferId && n.value >= found.firstLine &&
         n.value <= found.lastLine) {
         const int c1 = n.value == found.firstLine ? found.firstColumn : 1;

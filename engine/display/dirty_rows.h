@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/display/metrics.h"
+#include "engine/editing/cursor.h"
 #include "engine/platform/surface.h"
 #include "engine/text/change_observer.h"
 #include "engine/text/text_types.h"
@@ -14,12 +15,6 @@ namespace kov::display {
 void SetDirtyRow(text::WindowRecord& window, ScreenRow row);
 void ClearDirtyRow(text::WindowRecord& window, ScreenRow row);
 bool RowIsDirty(const text::WindowRecord& window, ScreenRow row);
-
-// The first buffer line shown in the window.
-inline text::LineNumber FirstVisibleLine(const text::WindowRecord& w)
-{
-    return w.cursorLine - (w.cursorRow - 1);
-}
 
 // Marks the rows showing lines first..last (last 0: to the bottom of the window) dirty.
 // Nothing is recorded for a window without a child or one already due for a whole repaint.

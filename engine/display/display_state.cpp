@@ -2,6 +2,7 @@
 #include "engine/display/display_state.h"
 
 #include "engine/display/dirty_rows.h"
+#include "engine/display/scrolling.h"
 #include "engine/text/change_observer.h"
 #include "engine/text/engine_state.h"
 #include "vocabulary/vocabulary.h"
@@ -63,16 +64,11 @@ DisplayState& Display()
     return State();
 }
 
-DisplayHooks& Hooks()
-{
-    static DisplayHooks quiet;
-    return State().hooks ? *State().hooks : quiet;
-}
-
 void StartDisplay(platform::ViewHost* host)
 {
     State().host = host;
     text::ObserveChanges(&DirtyRowObserver());
+    text::SetCursorView(&ScreenCursorView());
 }
 
 void ResetDisplayState()
@@ -80,6 +76,8 @@ void ResetDisplayState()
     State() = DisplayState{};
     if (&text::Changes() == &DirtyRowObserver())
         text::ObserveChanges(nullptr);
+    if (&text::CurrentCursorView() == &ScreenCursorView())
+        text::SetCursorView(nullptr);
 }
 
 bool PaintingDeferred()

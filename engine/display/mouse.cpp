@@ -2,10 +2,10 @@
 #include "engine/display/mouse.h"
 
 #include "engine/display/caret.h"
-#include "engine/display/cursor.h"
 #include "engine/display/dirty_rows.h"
 #include "engine/display/display_state.h"
 #include "engine/display/update_cycle.h"
+#include "engine/editing/cursor.h"
 #include "engine/text/window_table.h"
 
 #include <algorithm>
@@ -101,13 +101,13 @@ void MousePosition(int window, int x, int y, int flags)
             const int step = StepFor(++a.up);
             w.cursorLine = top;
             w.cursorRow = 1;
-            ScrollViewUp(step);
+            text::ScrollViewUp(step);
         } else if (y >= rows * height) {
             a.up = 0;
             const int step = StepFor(++a.down);
             w.cursorLine = top + (rows - 1);
             w.cursorRow = std::uint8_t(rows);
-            ScrollViewDown(step);
+            text::ScrollViewDown(step);
         } else {
             a = {};
             const int row = y / height + 1;

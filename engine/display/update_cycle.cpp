@@ -47,42 +47,6 @@ template <typename F> void ForOtherViews(int window, F f)
 
 } // namespace
 
-bool CheckCursorRow(text::WindowRecord& w)
-{
-    const int old = w.cursorRow;
-    int row = old;
-    row = std::min<std::int64_t>(row, w.cursorLine.value);
-    row = std::min<int>(row, w.visibleRows);
-    row = std::max(row, 1);
-    w.rowCheckPending = 0;
-    if (row == old)
-        return false;
-    w.cursorRow = std::uint8_t(row);
-    w.repaintLevel = kFullRepaint;
-    return true;
-}
-
-bool CheckHorizontalOffset(text::WindowRecord& w)
-{
-    const int old = w.leftOffset;
-    const int columns = std::max<int>(w.visibleColumns, 0);
-    int offset = old;
-    const int column = w.cursorColumn.value;
-    if (columns > 0) {
-        if (column > offset + columns)
-            offset = column - columns + 1;
-        else if (column < offset + 1)
-            offset = column - 1 <= 2 ? 0 : column - 1;
-    }
-    offset = std::clamp(offset, 0, std::max(kMaxColumn - columns, 0));
-    w.offsetCheckPending = 0;
-    if (offset == old)
-        return false;
-    w.leftOffset = std::uint16_t(offset);
-    w.repaintLevel = kFullRepaint;
-    return true;
-}
-
 void PaintRows(int window, platform::Surface* surface, int first, int last, bool notifyOthers)
 {
     text::WindowRecord* wp = text::Window(window);

@@ -1,8 +1,9 @@
-// Repainting ranges of rows, the cursor-row and horizontal-offset checks, the status hand-off,
-// and the update cycle that brings every window up to date after a command.
+// Repainting ranges of rows, the status hand-off, and the update cycle that brings every window
+// up to date after a command.
 #pragma once
 
 #include "engine/display/metrics.h"
+#include "engine/editing/cursor.h"
 #include "engine/platform/surface.h"
 #include "engine/text/text_types.h"
 
@@ -19,13 +20,6 @@ enum class UpdateKind : int
     Full = 1,
     Light = 2
 };
-
-// Keeps the cursor row within 1..min(cursor line, visible rows). True when it changed (a
-// full repaint is then scheduled).
-bool CheckCursorRow(text::WindowRecord& window);
-// Keeps the cursor column in view and the left offset within 2048 - visible columns. True when
-// the left offset changed (a full repaint is then scheduled).
-bool CheckHorizontalOffset(text::WindowRecord& window);
 
 // Paints rows first..last (clamped to the window), or the marked block's rows for a first row
 // of kBlockRows or more; then the status and the scroll bars. While painting is deferred the

@@ -3,8 +3,7 @@
 #include "engine/editing/buffer_search.h"
 
 #include "common/short_string.h"
-#include "engine/display/cursor.h"
-#include "engine/display/display_state.h"
+#include "engine/editing/cursor.h"
 #include "engine/editing/editing_internal.h"
 #include "engine/editing/text_limits.h"
 #include "engine/editing/text_ops.h"
@@ -56,8 +55,8 @@ bool Search(std::string_view pattern, const regex::PatternOptions& options, std:
         return false;
     e.lastMatchBuffer = w.buffer->bufferId;
     const regex::LastMatch& m = e.lastMatch;
-    display::GotoLine(m.start.line);
-    display::GotoColumn(m.start.col);
+    GotoLine(m.start.line);
+    GotoColumn(m.start.col);
     w.cursorLine = LineNumber(m.start.line);
     w.cursorColumn = Column(m.start.col);
     SetSearchHighlight(w.buffer->bufferId);
@@ -156,7 +155,7 @@ const regex::LastMatch& LastFound()
 void SetSearchHighlight(std::int32_t owner)
 {
     regex::LastMatch& m = Editing().lastMatch;
-    display::FoundText& found = display::Display().found;
+    FoundText& found = Editing().found;
     m.highlightOwner = owner;
     if (owner <= 0 || !m.valid) {
         found.bufferId = 0;
@@ -173,7 +172,7 @@ void SetSearchHighlight(std::int32_t owner)
 
 std::int32_t SearchHighlight()
 {
-    const std::int32_t shown = display::Display().found.bufferId;
+    const std::int32_t shown = Editing().found.bufferId;
     Editing().lastMatch.highlightOwner = shown;
     return shown;
 }
@@ -181,7 +180,7 @@ std::int32_t SearchHighlight()
 void ClearFoundHighlight()
 {
     const std::int32_t id = CurrentBuffer().bufferId;
-    display::FoundText& found = display::Display().found;
+    FoundText& found = Editing().found;
     if (found.bufferId != 0 && found.bufferId == id) {
         RepaintLines(CurrentNumber(), LineNumber(found.firstLine), LineNumber(found.lastLine));
         found.bufferId = 0;

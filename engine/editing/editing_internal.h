@@ -2,8 +2,8 @@
 // a scope, and the in-editing form of tabs.
 #pragma once
 
-#include "engine/display/dirty_rows.h"
 #include "engine/editing/editing_state.h"
+#include "engine/text/change_observer.h"
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
 #include "engine/text/window_table.h"
@@ -30,7 +30,7 @@ inline void RepaintLines(int window, LineNumber first, LineNumber last)
 {
     if (first > last)
         std::swap(first, last);
-    display::MarkLinesDirty(window, first, last);
+    Changes().LinesChanged(window, first, last);
 }
 
 // Holds one undo group open for the lifetime of the object.

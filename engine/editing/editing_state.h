@@ -37,6 +37,16 @@ struct WindowEditing
     bool wrapPending = false;     // a wrap check is owed
 };
 
+// The range of the last search result that the painter shows in slot 2 (columns inclusive).
+struct FoundText
+{
+    std::int32_t bufferId = 0; // 0: nothing is shown
+    std::int32_t firstLine = 0;
+    int firstColumn = 0;
+    std::int32_t lastLine = 0;
+    int lastColumn = 0;
+};
+
 // The engine-wide editing values until the macro runtime owns them.
 struct EditingState
 {
@@ -48,12 +58,17 @@ struct EditingState
     // What the last successful buffer search found, and in which buffer.
     regex::LastMatch lastMatch;
     std::uint16_t lastMatchBuffer = 0;
+    // The found text shown until the cursor moves.
+    FoundText found;
     // Set while a reformat runs: a second one is refused.
     bool reformatRunning = false;
     // Runs a macro by its command line ("TEXT^NEXT_PARAGRAPH"); empty until the runtime sets it.
     std::function<void(std::string_view)> runMacro;
     // Polls the break key for buffer searches; empty: never pressed.
     std::function<bool()> breakPressed;
+    // Offers an event (1 line changed, 2 column changed, 128 vertical scroll) to the window's
+    // event macro; empty until the runtime sets it.
+    std::function<void(int window, int event)> offerEvent;
 };
 
 EditingState& Editing();

@@ -1,7 +1,7 @@
 // Mark slots and the mark stack of the current buffer.
 #include "engine/editing/marks.h"
 
-#include "engine/display/cursor.h"
+#include "engine/editing/cursor.h"
 #include "engine/editing/editing_internal.h"
 #include "engine/editing/reformat.h"
 
@@ -57,10 +57,10 @@ void GetMark(int k, int p)
         return;
     if (SettingOn(Setting::REFRESH))
         w.repaintAll = 1;
-    display::GotoLine(m.line.value);
+    GotoLine(m.line.value);
     w.cursorRow = m.cursorRow;
     w.leftOffset = m.leftOffset;
-    display::GotoColumn(static_cast<std::int16_t>(m.column));
+    GotoColumn(static_cast<std::int16_t>(m.column));
 }
 
 void MarkPos()

@@ -1,9 +1,9 @@
 // Word and tab-stop moves of the cursor in the current window.
 #include "engine/editing/word_moves.h"
 
-#include "engine/display/cursor.h"
 #include "engine/editing/blocks.h"
 #include "engine/editing/buffer_search.h"
+#include "engine/editing/cursor.h"
 #include "engine/editing/editing_internal.h"
 #include "engine/editing/text_ops.h"
 
@@ -26,7 +26,7 @@ bool IsDelimiter(char c)
 void MoveToColumn(int col)
 {
     col = std::clamp(col, 1, static_cast<int>(kMaxLineLength));
-    display::GotoColumn(col);
+    GotoColumn(col);
     CurrentWindow().cursorColumn = Column(col);
     AfterCursorMove();
 }
@@ -76,7 +76,7 @@ void WordRight()
     const std::string line = GetLineText(w.cursorLine, CurrentNumber());
     int col = w.cursorColumn.value;
     if (col > Length(line)) {
-        display::CursorDown(1);
+        CursorDown(1);
         FirstWord();
         return;
     }

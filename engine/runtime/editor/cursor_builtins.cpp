@@ -2,8 +2,8 @@
 // set of characters (GET_WORD and its relatives).
 #include <algorithm>
 
-#include "engine/display/cursor.h"
 #include "engine/display/update_cycle.h"
+#include "engine/editing/cursor.h"
 #include "engine/runtime/editor/editor_internal.h"
 #include "engine/text/line_store.h"
 
@@ -24,7 +24,7 @@ void BuiltinGotoLine(Run& run)
 {
     const std::int32_t n = PopArg(run);
     if (!run.rt.stop && CurrentWindow() != nullptr) {
-        display::GotoLine(n);
+        text::GotoLine(n);
     }
 }
 
@@ -34,7 +34,7 @@ void BuiltinGotoCol(Run& run)
 {
     const std::int32_t n = PopArg(run);
     if (!run.rt.stop && CurrentWindow() != nullptr) {
-        display::GotoColumn(n);
+        text::GotoColumn(n);
     }
 }
 
@@ -126,7 +126,7 @@ std::string ScanCursorLine(std::string_view set, bool inSet)
     while (to < line.size() && (set.find(line[to]) != std::string_view::npos) == inSet) {
         ++to;
     }
-    display::GotoColumn(std::min<std::int32_t>(static_cast<std::int32_t>(to) + 1, kLastColumn));
+    text::GotoColumn(std::min<std::int32_t>(static_cast<std::int32_t>(to) + 1, kLastColumn));
     return line.substr(from, to - from);
 }
 

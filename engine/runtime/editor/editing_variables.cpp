@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "engine/display/caret.h"
-#include "engine/display/cursor.h"
 #include "engine/display/dirty_rows.h"
 #include "engine/display/display_state.h"
 #include "engine/display/highlight.h"
+#include "engine/display/scrolling.h"
 #include "engine/editing/buffer_search.h"
 #include "engine/editing/editing_state.h"
 #include "engine/runtime/editor/editor_internal.h"

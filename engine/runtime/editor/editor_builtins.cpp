@@ -1,12 +1,11 @@
 // The editor built-ins on the current window: registration of every family, and the engine
 // services the editor part installs (editor commands, display refresh, end of the outermost
-// run, the editing hooks and the macro hand-off of the reformat).
+// run and the macro hand-off of the reformat).
 #include "engine/runtime/editor/editor_builtins.h"
 
-#include "engine/display/cursor.h"
 #include "engine/display/display_state.h"
 #include "engine/display/update_cycle.h"
-#include "engine/editing/editing_hooks.h"
+#include "engine/editing/cursor.h"
 #include "engine/editing/editing_state.h"
 #include "engine/runtime/editor/editor_internal.h"
 #include "engine/runtime/runtime.h"
@@ -27,9 +26,6 @@ bool BreakPressed();
 
 void JoinEngine()
 {
-    if (display::Display().hooks == nullptr) {
-        text::InstallEditingHooks();
-    }
     text::EditingState& e = text::Editing();
     if (!e.runMacro) {
         e.runMacro = &RunMacroFromEditing;
@@ -42,15 +38,14 @@ void JoinEngine()
 namespace {
 
 // The display refresh after a page-4 built-in or an editor command: the update cycle of the
-// current window, which paints only what was marked dirty. The editing hooks go back in when a
-// reset of the display state took them out.
+// current window, which paints only what was marked dirty.
 void RefreshDisplay()
 {
     JoinEngine();
     if (CurrentWindow() == nullptr) {
         return;
     }
-    display::FollowCursorPage();
+    text::FollowCursorPage();
     display::UpdateAllViews(display::UpdateKind::Light);
 }
 

@@ -6,9 +6,8 @@ namespace kov::runtime::editor {
 // Binds these built-ins into the interpreter's dispatch tables; called once at start-up.
 void RegisterEditorBuiltins();
 
-// Puts the editing hooks into the display and the macro-runner and break-key seams into the
-// editing state, where a reset of either state took them out; every editor command and display
-// refresh does it too.
+// Puts the macro-runner and break-key seams into the editing state, where a reset of that state
+// took them out; every editor command and display refresh does it too.
 void JoinEngine();
 
 } // namespace kov::runtime::editor

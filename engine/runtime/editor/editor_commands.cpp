@@ -1,8 +1,9 @@
 // The editor commands of operation 57: cursor motion, marks, text operations, undo, blocks,
 // saving, windows and the display, each followed by the display refresh.
-#include "engine/display/cursor.h"
+#include "engine/display/scrolling.h"
 #include "engine/display/update_cycle.h"
 #include "engine/editing/blocks.h"
+#include "engine/editing/cursor.h"
 #include "engine/editing/marks.h"
 #include "engine/editing/text_ops.h"
 #include "engine/editing/word_moves.h"
@@ -91,48 +92,48 @@ bool Carry(int command, text::WindowRecord& w)
     switch (command) {
     case kLeft:
     case kVLeft:
-        display::CursorLeft();
+        text::CursorLeft();
         break;
     case kMsLeft:
         if (w.cursorColumn.value >= 2) {
-            display::CursorLeft();
+            text::CursorLeft();
         }
         break;
     case kRight:
     case kVRight:
-        display::CursorRight();
+        text::CursorRight();
         break;
     case kUp:
     case kVUp:
-        display::CursorUp(1);
+        text::CursorUp(1);
         break;
     case kDown:
     case kVDown:
-        display::CursorDown(1);
+        text::CursorDown(1);
         break;
     case kHome:
-        display::CursorHome();
+        text::CursorHome();
         break;
     case kEol:
-        display::CursorEol();
+        text::CursorEol();
         break;
     case kPageUp:
-        display::PageUp();
+        text::PageUp();
         break;
     case kPageDown:
-        display::PageDown();
+        text::PageDown();
         break;
     case kTof:
-        display::TopOfFile();
+        text::TopOfFile();
         break;
     case kEof:
-        display::EndOfFile();
+        text::EndOfFile();
         break;
     case kNextPageBreak:
-        display::NextPageBreak();
+        text::NextPageBreak();
         break;
     case kLastPageBreak:
-        display::LastPageBreak();
+        text::LastPageBreak();
         break;
     case kWordLeft:
         text::WordLeft();
@@ -156,7 +157,7 @@ bool Carry(int command, text::WindowRecord& w)
         text::GotoMark();
         break;
     case kOffsetCheck:
-        display::CheckOffsetCommand();
+        text::CheckOffsetCommand();
         break;
     case kIndent:
         text::Indent();

@@ -160,13 +160,13 @@ void BuiltinSetHighlight(Run& run)
         return;
     }
     const int n = CurrentNumber();
-    display::FoundText& found = display::Display().found;
+    text::FoundText& found = text::Editing().found;
     if (found.bufferId != 0) {
         display::MarkLinesDirty(n, text::LineNumber(found.firstLine),
                                 text::LineNumber(found.lastLine));
     }
     if (line1 <= 0) {
-        found = display::FoundText{};
+        found = text::FoundText{};
         return;
     }
     found.bufferId = w->buffer->bufferId;

@@ -1,5 +1,6 @@
-// Shared set-up for the display tests: virtual memory, the window table, the recording window
-// host, and helpers that open windows, fill buffers and read back what was drawn.
+// Shared set-up for the display tests and the cursor-motion tests: virtual memory, the window
+// table, the recording window host, and helpers that open windows, fill buffers and read back
+// what was drawn.
 #pragma once
 
 #include "engine/display/colours.h"
@@ -7,6 +8,8 @@
 #include "engine/display/display_state.h"
 #include "engine/display/highlight.h"
 #include "engine/display/metrics.h"
+#include "engine/display/update_cycle.h"
+#include "engine/editing/editing_state.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/platform/headless/recording_surface.h"
 #include "engine/text/engine_state.h"
@@ -46,6 +49,7 @@ protected:
         text::VmInit(config);
         text::InitWindowTable();
         ResetDisplayState();
+        text::ResetEditingState();
         ResetGlobalColours();
         StartDisplay(&host);
         SetDisplaySetting(DisplaySetting::REFRESH, 1);
@@ -56,6 +60,7 @@ protected:
         text::ShutdownWindowTable();
         text::VmShutdown();
         ResetDisplayState();
+        text::ResetEditingState();
         platform::Install({});
     }
 
@@ -154,6 +159,33 @@ protected:
 
     platform::headless::RecordingMessages messages;
     platform::headless::RecordingViewHost host;
+};
+
+// One painted window of 40 x 20 cells over 100 numbered lines, current, with the events offered
+// to its event macro recorded.
+class CursorWindowTest : public DisplayTest
+{
+protected:
+    void SetUp() override
+    {
+        DisplayTest::SetUp();
+        text::Editing().offerEvent = [this](int, int event) { events.push_back(event); };
+        window = OpenWindow(40, 20);
+        FillNumbered(window, 100);
+        UpdateAllViews(UpdateKind::Full);
+        View(window).Clear();
+    }
+    text::WindowRecord& Cur() { return W(window); }
+    void Place(int line, int row, int column = 1)
+    {
+        Cur().cursorLine = text::LineNumber(line);
+        Cur().cursorRow = std::uint8_t(row);
+        Cur().cursorColumn = text::Column(column);
+    }
+    std::vector<WindowCall> Scrolls() { return View(window).Calls(WindowCall::Kind::Scroll); }
+
+    std::vector<int> events;
+    int window = 0;
 };
 
 } // namespace kov::display::testing

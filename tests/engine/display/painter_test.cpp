@@ -129,14 +129,14 @@ TEST_F(PainterTest, StreamBlockMarksMiddleLinesWholeAndCursorLineUsesSlot7)
 TEST_F(PainterTest, FoundTextSpansLinesInSlot2OnlyInItsBuffer)
 {
     Fill(window, {"one two", "three", "four five"});
-    Display().found = {W(window).buffer->bufferId, 1, 5, 3, 4};
+    text::Editing().found = {W(window).buffer->bufferId, 1, 5, 3, 4};
     Paint(1, 1);
     EXPECT_EQ(RowSlots(window, 1), "0000222");
     Paint(2, 2);
     EXPECT_EQ(RowSlots(window, 2), "22222");
     Paint(3, 3);
     EXPECT_EQ(RowSlots(window, 3), "222200000");
-    Display().found.bufferId = W(window).buffer->bufferId + 1;
+    text::Editing().found.bufferId = W(window).buffer->bufferId + 1;
     Paint(2, 2);
     EXPECT_EQ(RowSlots(window, 2), "00000");
 }

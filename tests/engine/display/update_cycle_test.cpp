@@ -1,4 +1,5 @@
-// The update cycle, REDRAW and NEW_SCREEN, view checks, metrics and caret shapes.
+// The update cycle, REDRAW and NEW_SCREEN, the text store's change notices, metrics and caret
+// shapes.
 #include "display_fixture.h"
 
 #include "engine/display/caret.h"
@@ -199,35 +200,6 @@ TEST_F(UpdateCycleTest, TextStoreChangesRepaintTheirRowsAtTheNextUpdate)
     // Once the display is reset it no longer observes the text store.
     ResetDisplayState();
     EXPECT_NE(&text::Changes(), &DirtyRowObserver());
-}
-
-TEST_F(UpdateCycleTest, CursorRowAndOffsetChecks)
-{
-    const int n = OpenWindow(20, 10);
-    text::WindowRecord& w = W(n);
-    const struct
-    {
-        int line, row, expectedRow;
-    } rows[] = {{3, 5, 3}, {50, 12, 10}, {50, 0, 1}, {50, 4, 4}};
-    for (const auto& c : rows) {
-        w.cursorLine = LineNumber(c.line);
-        w.cursorRow = std::uint8_t(c.row);
-        w.repaintLevel = 0;
-        EXPECT_EQ(CheckCursorRow(w), c.row != c.expectedRow);
-        EXPECT_EQ(w.cursorRow, c.expectedRow);
-        EXPECT_EQ(w.repaintLevel, c.row != c.expectedRow ? 2 : 0);
-    }
-    const struct
-    {
-        int offset, column, expected;
-    } offsets[] = {{0, 25, 6},   {10, 5, 4},         {10, 3, 0},
-                   {10, 15, 10}, {2040, 2048, 2028}, {0, 2048, 2028}};
-    for (const auto& c : offsets) {
-        w.leftOffset = std::uint16_t(c.offset);
-        w.cursorColumn = text::Column(c.column);
-        (void)CheckHorizontalOffset(w);
-        EXPECT_EQ(w.leftOffset, c.expected) << c.offset << " " << c.column;
-    }
 }
 
 TEST_F(UpdateCycleTest, MetricsFromTheNormalFont)

@@ -1,6 +1,6 @@
 // Tests of blocks: marking and following, and copy, move and delete of each kind with undo.
-#include "engine/display/cursor.h"
 #include "engine/editing/blocks.h"
+#include "engine/editing/cursor.h"
 
 #include "editing_test_support.h"
 
@@ -41,11 +41,11 @@ TEST_F(BlocksTest, SecondBeginStopsMarkingAndKeepsTheBlock)
     EXPECT_EQ(Block().marking, 1);
     EXPECT_EQ(Block().column1, 1);
     EXPECT_EQ(Block().column2, kLineBlockEnd);
-    display::GotoLine(3);
+    GotoLine(3);
     EXPECT_EQ(Block().line2.value, 3);
     BeginBlock(kLineBlock);
     EXPECT_EQ(Block().marking, 0);
-    display::GotoLine(1);
+    GotoLine(1);
     EXPECT_EQ(Block().status, kLineBlock);
     EXPECT_EQ(Block().line1.value, 1);
     EXPECT_EQ(Block().line2.value, 3);
@@ -57,7 +57,7 @@ TEST_F(BlocksTest, NonPersistentBlockGoesOffWhenTheCursorMoves)
     Cursor(1, 1);
     BeginBlock(kLineBlock);
     EndBlock();
-    display::GotoLine(2);
+    GotoLine(2);
     EXPECT_EQ(Block().status, kNoBlock);
 }
 
@@ -67,18 +67,18 @@ TEST_F(BlocksTest, StreamBlockMarkedBackwards)
     for (const int mode : {0, 1}) {
         Set("STREAM_BLOCK_MODE", static_cast<std::uint8_t>(mode));
         Block() = BlockFields{};
-        display::GotoLine(5);
-        display::GotoColumn(10);
+        GotoLine(5);
+        GotoColumn(10);
         BeginBlock(kStreamBlock);
-        display::GotoLine(3);
-        display::GotoColumn(4);
+        GotoLine(3);
+        GotoColumn(4);
         EXPECT_EQ(Block().line1.value, 3) << mode;
         EXPECT_EQ(Block().column1, 4) << mode;
         EXPECT_EQ(Block().line2.value, 5) << mode;
         EXPECT_EQ(Block().column2, mode == 0 ? 9 : 10) << mode;
         // Forwards again past the anchor.
-        display::GotoLine(6);
-        display::GotoColumn(3);
+        GotoLine(6);
+        GotoColumn(3);
         EXPECT_EQ(Block().line1.value, 5) << mode;
         EXPECT_EQ(Block().column1, 10) << mode;
         EXPECT_EQ(Block().column2, mode == 0 ? 2 : 3) << mode;
@@ -92,8 +92,8 @@ TEST_F(BlocksTest, ColumnBlockFollowsBothWays)
     Fill(Texts(4, "abcdefgh"));
     Cursor(3, 6);
     BeginBlock(kColumnBlock);
-    display::GotoLine(1);
-    display::GotoColumn(2);
+    GotoLine(1);
+    GotoColumn(2);
     EXPECT_EQ(Block().line1.value, 1);
     EXPECT_EQ(Block().line2.value, 3);
     EXPECT_EQ(Block().column1, 2);

@@ -1,7 +1,6 @@
 // Tests of searching a buffer, the last match and its highlight, and REPLACE on the buffer.
-#include "engine/display/cursor.h"
-#include "engine/display/display_state.h"
 #include "engine/editing/buffer_search.h"
+#include "engine/editing/cursor.h"
 #include "engine/text/file_load.h"
 
 #include "editing_test_support.h"
@@ -80,18 +79,18 @@ TEST_F(BufferSearchTest, SearchTable)
         EraseLines(win);
         Fill(c.lines);
         Cursor(c.line, c.col);
-        display::Display().found.bufferId = 0;
+        Editing().found.bufferId = 0;
         EXPECT_EQ(SearchBuffer(c.pattern, c.lineCount, c.flags), c.found);
         if (c.found) {
             EXPECT_EQ(Line(), c.foundLine);
             EXPECT_EQ(Col(), c.foundCol);
             EXPECT_EQ(LastFound().text, c.text);
-            EXPECT_EQ(display::Display().found.bufferId, Buf().bufferId);
-            EXPECT_EQ(display::Display().found.firstColumn, c.foundCol);
+            EXPECT_EQ(Editing().found.bufferId, Buf().bufferId);
+            EXPECT_EQ(Editing().found.firstColumn, c.foundCol);
         } else {
             EXPECT_EQ(Line(), c.line);
             EXPECT_EQ(Col(), c.col);
-            EXPECT_EQ(display::Display().found.bufferId, 0);
+            EXPECT_EQ(Editing().found.bufferId, 0);
         }
     }
 }
@@ -148,11 +147,11 @@ TEST_F(BufferSearchTest, CursorMoveClearsTheHighlight)
     Fill({"xabc"});
     Cursor(1, 1);
     ASSERT_TRUE(SearchBuffer("abc", 0, 0));
-    EXPECT_EQ(display::Display().found.bufferId, Buf().bufferId);
-    display::GotoColumn(1);
+    EXPECT_EQ(Editing().found.bufferId, Buf().bufferId);
+    GotoColumn(1);
     EXPECT_EQ(SearchHighlight(), 0);
     SetSearchHighlight(Buf().bufferId);
-    EXPECT_EQ(display::Display().found.lastColumn, 4);
+    EXPECT_EQ(Editing().found.lastColumn, 4);
     EXPECT_EQ(LastFound().highlightOwner, Buf().bufferId);
 }
 

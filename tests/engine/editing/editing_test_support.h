@@ -1,9 +1,7 @@
-// A buffer fixture for the editing tests: one shown editing window with the editing hooks
-// installed and the editing settings at their start values.
+// A buffer fixture for the editing tests: one shown editing window, no display, and the editing
+// settings at their start values.
 #pragma once
 
-#include "engine/display/display_state.h"
-#include "engine/editing/editing_hooks.h"
 #include "engine/editing/editing_state.h"
 #include "engine/text/undo.h"
 
@@ -22,16 +20,13 @@ protected:
     void SetUp() override
     {
         BufferTest::SetUp();
-        display::ResetDisplayState();
         ResetEditingState();
-        InstallEditingHooks();
         Win().shown = 1;
         Win().cursorRow = 1;
         Win().visibleRows = 20;
     }
     void TearDown() override
     {
-        display::ResetDisplayState();
         ResetEditingState();
         BufferTest::TearDown();
     }

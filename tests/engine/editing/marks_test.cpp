@@ -1,5 +1,5 @@
 // Tests of the numbered marks, the mark stack and the mark records.
-#include "engine/display/cursor.h"
+#include "engine/editing/cursor.h"
 #include "engine/editing/marks.h"
 
 #include "editing_test_support.h"

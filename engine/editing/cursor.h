@@ -1,28 +1,35 @@
-// Cursor movement and scrolling in the current window: line and column moves, paging, the ends
-// of the file, page breaks, and the scroll-bar messages of both bars.
+// Cursor movement in the current window: line and column moves, paging, the ends of the file,
+// page breaks, and the checks that keep the cursor and the left offset inside the view. The
+// view is painted and scrolled through the cursor view.
 #pragma once
+
+#include "engine/text/text_types.h"
+#include "engine/text/window_record.h"
 
 #include <cstdint>
 
-namespace kov::display {
-
-// Scroll-bar codes of the window system's scroll messages.
-enum ScrollCode : int
-{
-    kLineUp = 0,   // also line left
-    kLineDown = 1, // also line right
-    kPageUp = 2,
-    kPageDown = 3,
-    kThumbPosition = 4,
-    kThumbTrack = 5,
-    kTop = 6,
-    kBottom = 7,
-};
+namespace kov::text {
 
 // Events offered to a window's event macro.
 inline constexpr int kEventLineChanged = 1;
 inline constexpr int kEventColumnChanged = 2;
 inline constexpr int kEventVerticalScroll = 128;
+
+// Offers an event to the window's event macro (through the runtime's seam, when set).
+void OfferEvent(int window, int event);
+
+// The first buffer line shown in the window.
+inline LineNumber FirstVisibleLine(const WindowRecord& w)
+{
+    return w.cursorLine - (w.cursorRow - 1);
+}
+
+// Keeps the cursor row within 1..min(cursor line, visible rows). True when it changed (a
+// full repaint is then scheduled).
+bool CheckCursorRow(WindowRecord& window);
+// Keeps the cursor column in view and the left offset within 2048 - visible columns. True when
+// the left offset changed (a full repaint is then scheduled).
+bool CheckHorizontalOffset(WindowRecord& window);
 
 // UP / V_UP and DOWN / V_DOWN by n lines.
 void CursorUp(std::int32_t n);
@@ -47,14 +54,8 @@ void NextPageBreak();
 void LastPageBreak();
 // Command 18: the horizontal offset check alone.
 void CheckOffsetCommand();
-// Commands 60 and 61: document mode on (true) or off, then a repaint as REDRAW does.
-void SetDocumentMode(bool on);
 // After every command: a window in document mode finds its cursor line, so that the page
 // counters follow the cursor.
 void FollowCursorPage();
 
-// The scroll-bar messages of the current window, with the thumb position.
-void VerticalScroll(int code, std::int32_t position);
-void HorizontalScroll(int code, std::int32_t position);
-
-} // namespace kov::display
+} // namespace kov::text

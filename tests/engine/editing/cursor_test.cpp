@@ -1,51 +1,22 @@
-// Cursor movement and scrolling: the line and column moves, paging in shown and hidden windows,
-// the ends of the file, page breaks and the scroll-bar codes of both bars.
-#include "display_fixture.h"
+// Cursor movement: the line and column moves, paging in shown and hidden windows, the ends of
+// the file, page breaks, and the checks that keep the cursor row and the left offset in view;
+// painted through the display, so that the rows drawn and the pixels moved can be seen.
+#include "engine/editing/cursor.h"
 
-#include "engine/display/cursor.h"
-#include "engine/display/update_cycle.h"
+#include "tests/engine/display/display_fixture.h"
 
-namespace kov::display::testing {
+namespace kov::text {
 namespace {
 
-using text::LineNumber;
-
-// Records the events offered and the hooks called.
-class RecordingHooks final : public DisplayHooks
-{
-public:
-    void OfferEvent(int, int event) override { events.push_back(event); }
-    void RecordCursor() override { ++cursorRecords; }
-    void FollowCursor() override { ++follows; }
-    std::vector<int> events;
-    int cursorRecords = 0;
-    int follows = 0;
-};
-
-class CursorTest : public DisplayTest
-{
-protected:
-    void SetUp() override
-    {
-        DisplayTest::SetUp();
-        Display().hooks = &hooks;
-        window = OpenWindow(40, 20);
-        FillNumbered(window, 100);
-        UpdateAllViews(UpdateKind::Full);
-        View(window).Clear();
-    }
-    text::WindowRecord& Cur() { return W(window); }
-    void Place(int line, int row, int column = 1)
-    {
-        Cur().cursorLine = LineNumber(line);
-        Cur().cursorRow = std::uint8_t(row);
-        Cur().cursorColumn = text::Column(column);
-    }
-    std::vector<WindowCall> Scrolls() { return View(window).Calls(WindowCall::Kind::Scroll); }
-
-    RecordingHooks hooks;
-    int window = 0;
-};
+using CursorTest = display::testing::CursorWindowTest;
+using display::DisplaySetting;
+using display::DisplaySettingOn;
+using display::RowIsDirty;
+using display::ScreenRow;
+using display::UpdateAllViews;
+using display::UpdateKind;
+using display::testing::kCellHeight;
+using display::testing::WindowCall;
 
 TEST_F(CursorTest, UpScrollsByTheRemainderPastTheTopRow)
 {
@@ -59,7 +30,7 @@ TEST_F(CursorTest, UpScrollsByTheRemainderPastTheTopRow)
     EXPECT_EQ(RowText(window, 1), "line 5");
     EXPECT_EQ(RowText(window, 3), "line 7");
     EXPECT_EQ(RowText(window, 6), "line 10");
-    EXPECT_EQ(hooks.events, std::vector<int>{kEventLineChanged});
+    EXPECT_EQ(events, std::vector<int>{kEventLineChanged});
 
     // Within the window only the two cursor rows are painted.
     View(window).Clear();
@@ -137,20 +108,22 @@ TEST_F(CursorTest, EndsOfTheFile)
 {
     Place(40, 7, 3);
     Cur().leftOffset = 0;
+    Cur().buffer->editSinceCursorRecord = 1;
     EndOfFile();
     EXPECT_EQ(Cur().cursorLine, LineNumber(100));
     EXPECT_EQ(Cur().cursorRow, 19);
     EXPECT_EQ(Cur().cursorColumn, text::Column(9)); // just after "line 100"
-    EXPECT_EQ(hooks.cursorRecords, 1);
+    EXPECT_EQ(Cur().buffer->editSinceCursorRecord, 0); // the cursor was recorded
     UpdateAllViews(UpdateKind::Full);
     EXPECT_EQ(RowText(window, 19), "line 100");
     EXPECT_EQ(RowText(window, 20), ">> EOF <<");
 
+    Cur().buffer->editSinceCursorRecord = 1;
     TopOfFile();
     EXPECT_EQ(Cur().cursorLine, LineNumber(1));
     EXPECT_EQ(Cur().cursorRow, 1);
     EXPECT_EQ(Cur().cursorColumn, text::Column(1));
-    EXPECT_EQ(hooks.cursorRecords, 2);
+    EXPECT_EQ(Cur().buffer->editSinceCursorRecord, 0);
 }
 
 TEST_F(CursorTest, PageBreakMoves)
@@ -195,103 +168,46 @@ TEST_F(CursorTest, LeftRightHomeAndEnd)
     CursorRight();
     EXPECT_EQ(Cur().cursorColumn, text::Column(2047));
     EXPECT_EQ(Cur().leftOffset, 2047 - 40 + 1);
-    hooks.events.clear();
+    events.clear();
     GotoColumn(5000); // ignored
     EXPECT_EQ(Cur().cursorColumn, text::Column(2047));
     GotoColumn(-3);
     EXPECT_EQ(Cur().cursorColumn, text::Column(1));
     EXPECT_EQ(Cur().leftOffset, 0);
-    EXPECT_EQ(hooks.events, std::vector<int>{kEventColumnChanged});
+    EXPECT_EQ(events, std::vector<int>{kEventColumnChanged});
     GotoLine(-7);
     EXPECT_EQ(Cur().cursorLine, LineNumber(1));
 }
 
-TEST_F(CursorTest, VerticalScrollBarCodes)
+TEST_F(CursorTest, CursorRowAndOffsetChecks)
 {
-    Place(50, 10);
-    VerticalScroll(kLineDown, 0);
-    EXPECT_EQ(Cur().cursorLine, LineNumber(51));
-    EXPECT_EQ(Cur().cursorRow, 10);
-    EXPECT_EQ(Scrolls().back().a, -kCellHeight);
-    VerticalScroll(kLineUp, 0);
-    EXPECT_EQ(Cur().cursorLine, LineNumber(50));
-    EXPECT_EQ(Scrolls().back().a, kCellHeight);
-    EXPECT_EQ(hooks.events.back(), kEventVerticalScroll);
-
-    // The thumb: the top of the range is TOF, the bottom EOF, else line d * p + row.
-    VerticalScroll(kThumbTrack, 30);
-    EXPECT_EQ(Cur().cursorLine, LineNumber(40));
-    EXPECT_EQ(Cur().cursorLine.value - Cur().cursorRow + 1, 31);
-    VerticalScroll(kThumbPosition, 1);
-    EXPECT_EQ(Cur().cursorLine, LineNumber(1));
-    VerticalScroll(kThumbPosition, 80); // the range is 1..100 - 20
-    EXPECT_EQ(Cur().cursorLine, LineNumber(100));
-    VerticalScroll(kTop, 0);
-    EXPECT_EQ(Cur().cursorLine, LineNumber(1));
-    VerticalScroll(kBottom, 0);
-    EXPECT_EQ(Cur().cursorLine, LineNumber(100));
-    // The window was brought up to date after each message.
-    EXPECT_EQ(Cur().repaintLevel, 0);
-    EXPECT_EQ(RowText(window, 19), "line 100");
-}
-
-TEST_F(CursorTest, HorizontalScrollBarCodes)
-{
+    text::WindowRecord& w = Cur();
+    Resize(window, display::kGutterPixels + 20 * display::testing::kCellWidth,
+           10 * display::testing::kCellHeight);
     const struct
     {
-        int code, position, offset, column;
-        int expectedOffset, expectedColumn;
-    } cases[] = {
-        {kLineUp, 0, 10, 50, 9, 49}, // cursor pulled back into view
-        {kLineUp, 0, 0, 5, 0, 4},    // at offset 0 only the column moves
-        {kLineUp, 0, 0, 1, 0, 1},
-        {kLineDown, 0, 10, 5, 11, 12},          // cursor pushed to offset + 1
-        {kLineDown, 0, 2008, 2030, 2008, 2031}, // at the end only the column moves
-        {kLineDown, 0, 2008, 2048, 2008, 2048},
-        {kPageUp, 0, 30, 70, 0, 40},
-        {kPageDown, 0, 30, 31, 70, 71},
-        {kPageDown, 0, 2000, 2010, 2008, 2010},
-        {kThumbTrack, 100, 0, 5, 100, 101},
-        {kThumbPosition, 100, 0, 500, 100, 140},
-        {kThumbPosition, 5000, 0, 5, 2008, 2009},
-        {kTop, 0, 500, 600, 0, 1},
-        {kBottom, 0, 0, 1, 2008, 2048},
-    };
-    for (const auto& c : cases) {
-        Cur().leftOffset = std::uint16_t(c.offset);
-        Cur().cursorColumn = text::Column(c.column);
-        HorizontalScroll(c.code, c.position);
-        EXPECT_EQ(Cur().leftOffset, c.expectedOffset)
-            << c.code << " " << c.offset << " " << c.column;
-        EXPECT_EQ(Cur().cursorColumn, text::Column(c.expectedColumn))
-            << c.code << " " << c.offset << " " << c.column;
+        int line, row, expectedRow;
+    } rows[] = {{3, 5, 3}, {50, 12, 10}, {50, 0, 1}, {50, 4, 4}};
+    for (const auto& c : rows) {
+        w.cursorLine = LineNumber(c.line);
+        w.cursorRow = std::uint8_t(c.row);
+        w.repaintLevel = 0;
+        EXPECT_EQ(CheckCursorRow(w), c.row != c.expectedRow);
+        EXPECT_EQ(w.cursorRow, c.expectedRow);
+        EXPECT_EQ(w.repaintLevel, c.row != c.expectedRow ? 2 : 0);
+    }
+    const struct
+    {
+        int offset, column, expected;
+    } offsets[] = {{0, 25, 6},   {10, 5, 4},         {10, 3, 0},
+                   {10, 15, 10}, {2040, 2048, 2028}, {0, 2048, 2028}};
+    for (const auto& c : offsets) {
+        w.leftOffset = std::uint16_t(c.offset);
+        w.cursorColumn = text::Column(c.column);
+        (void)CheckHorizontalOffset(w);
+        EXPECT_EQ(w.leftOffset, c.expected) << c.offset << " " << c.column;
     }
 }
 
-TEST_F(CursorTest, DocumentModeCommandsRepaintAndZeroSizedWindowsSurvive)
-{
-    Place(20, 5);
-    SetDocumentMode(true);
-    EXPECT_EQ(Cur().documentMode, 2);
-    EXPECT_EQ(host.statusKind, 'P'); // repainted, with the page counters in the status
-    SetDocumentMode(false);
-    EXPECT_EQ(Cur().documentMode, 1);
-
-    Resize(window, 0, 0);
-    View(window).Clear();
-    Place(20, 1, 1);
-    CursorDown(3);
-    CursorUp(10);
-    CursorRight();
-    ScrollViewDown(2);
-    PageDown();
-    HorizontalScroll(kLineDown, 0);
-    UpdateAllViews(UpdateKind::Full);
-    EXPECT_GE(Cur().cursorRow, 1);
-    EXPECT_GE(Cur().cursorLine, LineNumber(1));
-    for (const DrawCall& c : View(window).surface.calls)
-        EXPECT_LE(c.rect.right, 0);
-}
-
 } // namespace
-} // namespace kov::display::testing
+} // namespace kov::text
