@@ -148,7 +148,7 @@ int main()
     text::InitWindowTable();
     display::ResetDisplayState();
     BenchHost host;
-    display::Display().host = &host;
+    display::StartDisplay(&host);
     display::SetDisplaySetting(display::DisplaySetting::REFRESH, 1);
     display::DefineHighlighting("C", CLanguage());
 

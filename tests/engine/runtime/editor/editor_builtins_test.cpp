@@ -509,7 +509,7 @@ TEST_F(EditorTest, EveryBuiltinAndVariableOfTheShareIsBound)
 TEST_F(EditorTest, RefreshPaintsTheChangedLineAndInsertModeShapesTheCaret)
 {
     platform::headless::RecordingViewHost viewHost;
-    display::Display().host = &viewHost;
+    display::StartDisplay(&viewHost);
     text::WindowRecord& w = *text::Window(1);
     w.child = viewHost.AddWindow();
     w.shown = 1;
@@ -539,7 +539,7 @@ TEST_F(EditorTest, RefreshPaintsTheChangedLineAndInsertModeShapesTheCaret)
         ASSERT_EQ(created.size(), 1u) << c.insertMode;
         EXPECT_EQ(created[0].a, c.caretWidth) << c.insertMode;
     }
-    display::Display().host = nullptr;
+    display::ResetDisplayState();
 }
 
 int g_refreshes = 0;

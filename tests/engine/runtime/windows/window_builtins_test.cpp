@@ -355,8 +355,8 @@ TEST_F(WindowBuiltinsTest, WindowRequestsGoToTheWindowSystem)
     RequestHost requests;
     struct Installed
     {
-        explicit Installed(platform::ViewHost* host) { display::Display().host = host; }
-        ~Installed() { display::Display().host = nullptr; }
+        explicit Installed(platform::ViewHost* host) { display::StartDisplay(host); }
+        ~Installed() { display::ResetDisplayState(); }
     } installed(&requests);
     text::WindowRecord& w = *text::Window(1);
     w.charWidth = 8;
