@@ -4,6 +4,7 @@
 #include "engine/display/colours.h"
 #include "engine/display/display_state.h"
 #include "engine/display/highlight.h"
+#include "engine/editing/blocks.h"
 #include "engine/editing/editing_state.h"
 #include "engine/text/line_record.h"
 #include "engine/text/line_store.h"
@@ -99,7 +100,7 @@ void BuildRow(int windowNumber, text::LineNumber n, RowImage& row)
     // The marked block.
     const text::BlockFields& block = b.block;
     if (block.status != 0 && n >= block.line1 && n <= block.line2) {
-        const bool stream = block.status == kStreamBlock;
+        const bool stream = block.status == text::kStreamBlock;
         const int c1 = !stream || n == block.line1 ? block.column1 : 1;
         const int c2 = !stream || n == block.line2 ? block.column2 : kMaxColumn;
         if (c2 >= c1) {

@@ -28,11 +28,6 @@ std::uint8_t GetDisplaySetting(DisplaySetting s);
 bool DisplaySettingOn(DisplaySetting s);
 void SetDisplaySetting(DisplaySetting s, std::uint8_t value);
 
-// Block kinds (BLOCK_STAT, @LAST_BLOCK_TYPE).
-inline constexpr int kLineBlock = 1;
-inline constexpr int kColumnarBlock = 2;
-inline constexpr int kStreamBlock = 3;
-
 // Engine-wide display state.
 struct DisplayState
 {

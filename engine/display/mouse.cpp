@@ -5,6 +5,7 @@
 #include "engine/display/dirty_rows.h"
 #include "engine/display/display_state.h"
 #include "engine/display/update_cycle.h"
+#include "engine/editing/blocks.h"
 #include "engine/editing/cursor.h"
 #include "engine/text/window_table.h"
 
@@ -36,14 +37,14 @@ constexpr int kScrollLeftStep = 3;
 
 const char* KindName(int kind)
 {
-    return kind == kLineBlock ? "Line" : kind == kColumnarBlock ? "Columnar" : "Stream";
+    return kind == text::kLineBlock ? "Line" : kind == text::kColumnBlock ? "Columnar" : "Stream";
 }
 
 MouseCursor MarkingCursor(int kind)
 {
-    return kind == kLineBlock       ? MouseCursor::LineMarking
-           : kind == kColumnarBlock ? MouseCursor::ColumnarMarking
-                                    : MouseCursor::StreamMarking;
+    return kind == text::kLineBlock     ? MouseCursor::LineMarking
+           : kind == text::kColumnBlock ? MouseCursor::ColumnarMarking
+                                        : MouseCursor::StreamMarking;
 }
 
 // True when (line, column) lies inside the buffer's marked block.
@@ -51,9 +52,9 @@ bool InsideBlock(const text::BlockFields& b, text::LineNumber line, int column)
 {
     if (b.status == 0 || line < b.line1 || line > b.line2)
         return false;
-    if (b.status == kColumnarBlock)
+    if (b.status == text::kColumnBlock)
         return column >= b.column1 && column <= b.column2;
-    if (b.status == kStreamBlock) {
+    if (b.status == text::kStreamBlock) {
         if (line == b.line1 && column < b.column1)
             return false;
         if (line == b.line2 && column > b.column2)
@@ -155,8 +156,8 @@ void MouseButton(int window, int x, int y, int flags, MouseEvents& events, Gestu
     const std::uint8_t persistent = GetDisplaySetting(DisplaySetting::PERSISTENT_BLOCKS);
     SetDisplaySetting(DisplaySetting::PERSISTENT_BLOCKS, 1);
     int kind = host.LastBlockType();
-    if (kind < kLineBlock || kind > kStreamBlock)
-        kind = kStreamBlock;
+    if (kind < text::kLineBlock || kind > text::kStreamBlock)
+        kind = text::kStreamBlock;
 
     const text::LineNumber prevLine = w.cursorLine;
     const int prevRow = w.cursorRow;
@@ -170,15 +171,15 @@ void MouseButton(int window, int x, int y, int flags, MouseEvents& events, Gestu
 
     bool marked = false;
     if (wasMarking)
-        host.FollowCursor();
+        text::FollowCursor();
     if ((flags & kShiftKey) && (flags & kLeftButton)) {
         if (b.block.status != 0) {
-            host.ExtendBlockToCursor();
+            text::ExtendBlockToCursor();
         } else {
             PlaceCursor(w, prevLine, prevRow, prevColumn.value);
-            host.BeginBlock(kind);
+            text::BeginBlock(kind);
             PlaceCursor(w, pressLine, pressRow, pressColumn.value);
-            host.FollowCursor();
+            text::FollowCursor();
         }
         marked = true;
     }
@@ -201,7 +202,7 @@ void MouseButton(int window, int x, int y, int flags, MouseEvents& events, Gestu
             if (marking) {
                 kind = kind % 3 + 1;
                 b.block.status = std::uint8_t(kind);
-                host.FollowCursor();
+                text::FollowCursor();
                 host.SetLastBlockType(kind);
                 ShowMarkingStatus(host, kind);
                 MarkLinesDirty(window, b.block.line1, b.block.line2);
@@ -219,7 +220,7 @@ void MouseButton(int window, int x, int y, int flags, MouseEvents& events, Gestu
                 host.SetMouseCursor(e.alt ? MouseCursor::DragCopy : MouseCursor::DragMove);
             } else if (flags & kLeftButton) {
                 if (!marked) {
-                    host.BeginBlock(kind);
+                    text::BeginBlock(kind);
                     marked = true;
                 }
                 marking = true;
@@ -229,19 +230,19 @@ void MouseButton(int window, int x, int y, int flags, MouseEvents& events, Gestu
         }
         MousePosition(window, e.x, e.y, 0);
         if (marking || wasMarking)
-            host.FollowCursor();
+            text::FollowCursor();
         UpdateAllViews(UpdateKind::Light);
     }
 
     if (marking) {
-        host.EndBlock();
+        text::EndBlock();
         host.ShowStatus("Block Marked");
     } else if (dragging) {
         MousePosition(window, e.x, e.y, 0);
         if (e.alt)
-            host.CopyBlock();
+            (void)text::CopyBlock(window);
         else
-            host.MoveBlock();
+            (void)text::MoveBlock(window);
     } else if (!moved && !marked && pressLine == prevLine && pressColumn == prevColumn) {
         host.RunMacro(std::string(kDoubleClickMacro) + " /K=" + std::to_string(e.keyState));
     }
@@ -250,7 +251,7 @@ void MouseButton(int window, int x, int y, int flags, MouseEvents& events, Gestu
     host.SetMouseCursor(MouseCursor::Normal);
     SetDisplaySetting(DisplaySetting::PERSISTENT_BLOCKS, persistent);
     if (!persistent && !marked && !dragging && b.block.status != 0 && !b.block.marking)
-        host.BlockOff();
+        text::BlockOff();
     ResetMouseAcceleration();
     UpdateAllViews(UpdateKind::Full);
 }

@@ -33,20 +33,11 @@ enum class MouseCursor : std::uint16_t
 inline constexpr std::string_view kRightClickMacro = "MOUSE^MouseRClick";
 inline constexpr std::string_view kDoubleClickMacro = "MOUSE^MouseDblClick";
 
-// What a gesture asks of the block operations, the macro runner and the shell.
+// What a gesture asks of the macro runner and the shell; the block operations it calls itself.
 class GestureHost
 {
 public:
     virtual ~GestureHost() = default;
-    virtual void BeginBlock(int kind) = 0;
-    virtual void EndBlock() = 0;
-    // The block follows the cursor while marking.
-    virtual void FollowCursor() = 0;
-    virtual void ExtendBlockToCursor() = 0;
-    // Copies or moves the current window's block to the cursor.
-    virtual void CopyBlock() = 0;
-    virtual void MoveBlock() = 0;
-    virtual void BlockOff() = 0;
     // Runs a macro by its command line.
     virtual void RunMacro(std::string_view commandLine) = 0;
     // Captures the mouse and runs the 55 ms timer (true), or releases both.

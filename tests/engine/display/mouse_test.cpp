@@ -4,6 +4,7 @@
 
 #include "engine/display/mouse.h"
 #include "engine/display/update_cycle.h"
+#include "engine/editing/blocks.h"
 
 #include <deque>
 
@@ -43,39 +44,10 @@ MouseEvent Right()
     return {MouseEvent::Kind::RightDown, 0, 0, 3, false};
 }
 
-// Records the calls and keeps a simple block on the buffer so that gestures can be followed.
+// Records the macros run, the capture, the mouse cursors, the status texts and @LAST_BLOCK_TYPE.
 class RecordingGestures final : public GestureHost
 {
 public:
-    explicit RecordingGestures(text::WindowRecord& w) : w_(w) {}
-    void BeginBlock(int kind) override
-    {
-        log.push_back("begin " + std::to_string(kind) + " at " + Here());
-        text::BlockFields& b = w_.buffer->block;
-        b.status = std::uint8_t(kind);
-        b.marking = 1;
-        b.anchorLine = b.line1 = b.line2 = w_.cursorLine;
-        b.anchorColumn = b.column1 = b.column2 = std::uint16_t(w_.cursorColumn.value);
-    }
-    void EndBlock() override
-    {
-        log.push_back("end");
-        w_.buffer->block.marking = 0;
-    }
-    void FollowCursor() override
-    {
-        text::BlockFields& b = w_.buffer->block;
-        b.line1 = std::min(b.anchorLine, w_.cursorLine);
-        b.line2 = std::max(b.anchorLine, w_.cursorLine);
-    }
-    void ExtendBlockToCursor() override { log.push_back("extend at " + Here()); }
-    void CopyBlock() override { log.push_back("copy at " + Here()); }
-    void MoveBlock() override { log.push_back("move at " + Here()); }
-    void BlockOff() override
-    {
-        log.push_back("off");
-        w_.buffer->block = {};
-    }
     void RunMacro(std::string_view line) override { log.push_back("run " + std::string(line)); }
     void Capture(bool on) override { captured += on ? 1 : -1; }
     void SetMouseCursor(MouseCursor c) override { cursors.push_back(int(c)); }
@@ -83,19 +55,11 @@ public:
     int LastBlockType() override { return lastBlockType; }
     void SetLastBlockType(int kind) override { lastBlockType = kind; }
 
-    std::string Here() const
-    {
-        return std::to_string(w_.cursorLine.value) + ":" + std::to_string(w_.cursorColumn.value);
-    }
-
     std::vector<std::string> log;
     std::vector<int> cursors;
     std::vector<std::string> status;
     int captured = 0;
     int lastBlockType = 0;
-
-private:
-    text::WindowRecord& w_;
 };
 
 class MouseTest : public DisplayTest
@@ -112,6 +76,20 @@ protected:
         Cur().cursorColumn = text::Column(1);
     }
     text::WindowRecord& Cur() { return W(window); }
+    text::BlockFields& Block() { return Cur().buffer->block; }
+    // The cursor as line:column.
+    std::string Here() { return Spot(Cur().cursorLine, Cur().cursorColumn.value); }
+    // The block as kind, first line:column - last line:column, and "marking" while it is.
+    std::string Marked()
+    {
+        const text::BlockFields& b = Block();
+        return std::to_string(b.status) + " " + Spot(b.line1, b.column1) + "-" +
+               Spot(b.line2, b.column2) + (b.marking ? " marking" : "");
+    }
+    static std::string Spot(LineNumber line, int column)
+    {
+        return std::to_string(line.value) + ":" + std::to_string(column);
+    }
     // The pixel of the middle of a cell.
     static int X(int column) { return kGutterPixels + (column - 1) * kCellWidth + 3; }
     static int Y(int row) { return (row - 1) * kCellHeight + 5; }
@@ -169,15 +147,14 @@ TEST_F(MouseTest, HoldingBelowTheWindowAccelerates)
 
 TEST_F(MouseTest, DragMarksABlockOfTheLastKindAndRightClickCyclesTheKind)
 {
-    RecordingGestures host(Cur());
+    RecordingGestures host;
     EventList events{Move(X(8), Y(5)), Move(X(9), Y(7)), Right(), Up(X(9), Y(7))};
     MouseButton(window, X(3), Y(2), kLeftButton, events, host);
-    EXPECT_EQ(host.log, (std::vector<std::string>{"begin 3 at 47:3", "end"}));
-    // Stream (0 is taken as 3), then a right click switches to a line block.
-    EXPECT_EQ(host.lastBlockType, kLineBlock);
-    EXPECT_EQ(Cur().buffer->block.status, kLineBlock);
-    EXPECT_EQ(Cur().buffer->block.line1, LineNumber(47));
-    EXPECT_EQ(Cur().buffer->block.line2, LineNumber(52));
+    // A stream block (0 is taken as 3) begun at the press, switched to a line block by the right
+    // click, following the cursor to the release.
+    EXPECT_EQ(Marked(), "1 47:1-52:2048");
+    EXPECT_EQ(host.lastBlockType, text::kLineBlock);
+    EXPECT_TRUE(host.log.empty());
     ASSERT_GE(host.status.size(), 3u);
     EXPECT_EQ(host.status[0], "Marking Stream block, release mouse button to end.");
     EXPECT_EQ(host.status[1], "Marking Line block, release mouse button to end.");
@@ -187,61 +164,67 @@ TEST_F(MouseTest, DragMarksABlockOfTheLastKindAndRightClickCyclesTheKind)
     EXPECT_EQ(GetDisplaySetting(DisplaySetting::PERSISTENT_BLOCKS), 0);
 
     // The next marking starts with the kind last used.
-    RecordingGestures again(Cur());
-    again.lastBlockType = kColumnarBlock;
+    RecordingGestures again;
+    again.lastBlockType = text::kColumnBlock;
     EventList more{Move(X(5), Y(3)), Up(X(5), Y(3))};
     MouseButton(window, X(1), Y(1), kLeftButton, more, again);
-    EXPECT_EQ(again.log.front(), "begin 2 at 46:1");
+    EXPECT_EQ(Marked(), "2 46:1-48:5");
 }
 
 TEST_F(MouseTest, DraggingAMarkedBlockCopiesWithAltAndMovesWithout)
 {
-    text::BlockFields& b = Cur().buffer->block;
-    for (const bool alt : {true, false}) {
+    // Lines 47 and 48 as a line block, dragged from line 47 to line 54.
+    const auto drag = [&](bool alt) {
+        text::BlockFields& b = Block();
         b = {};
-        b.status = kLineBlock;
+        b.status = text::kLineBlock;
         b.line1 = LineNumber(47);
         b.line2 = LineNumber(48);
         b.column1 = 1;
         b.column2 = 2048;
-        RecordingGestures host(Cur());
-        MouseEvent drag = Move(X(4), Y(9));
-        drag.alt = alt;
-        EventList events{drag, Up(X(4), Y(9), alt)};
+        RecordingGestures host;
+        MouseEvent to = Move(X(4), Y(9));
+        to.alt = alt;
+        EventList events{to, Up(X(4), Y(9), alt)};
         MouseButton(window, X(2), Y(2), kLeftButton, events, host);
-        EXPECT_EQ(host.log,
-                  std::vector<std::string>{std::string(alt ? "copy" : "move") + " at 54:4"});
         EXPECT_EQ(host.cursors.front(), int(alt ? MouseCursor::DragCopy : MouseCursor::DragMove));
-    }
+    };
+    const auto lines = [&](int first, int last) {
+        std::string s;
+        for (int n = first; n <= last; ++n)
+            s += text::GetLineText(LineNumber(n), window).substr(5) + " ";
+        return s;
+    };
+    drag(true);
+    EXPECT_EQ(lines(46, 57), "46 47 48 49 50 51 52 53 47 48 54 55 ");
+    drag(false);
+    EXPECT_EQ(lines(46, 57), "46 49 50 51 52 53 47 48 47 48 54 55 ");
 }
 
 TEST_F(MouseTest, ClicksShiftClicksDoubleAndRightClicks)
 {
     // A plain click moves the cursor and switches an old block off.
-    Cur().buffer->block.status = kStreamBlock;
-    Cur().buffer->block.line1 = Cur().buffer->block.line2 = LineNumber(1);
-    RecordingGestures host(Cur());
+    Block().status = text::kStreamBlock;
+    Block().line1 = Block().line2 = LineNumber(1);
+    RecordingGestures host;
     EventList none{Up(X(5), Y(3))};
     MouseButton(window, X(5), Y(3), kLeftButton, none, host);
-    EXPECT_EQ(host.log, std::vector<std::string>{"off"});
-    EXPECT_EQ(host.Here(), "48:5");
+    EXPECT_EQ(Block().status, text::kNoBlock);
+    EXPECT_EQ(Here(), "48:5");
 
     // Clicking again at the same place runs the double-click macro with the key state.
-    host.log.clear();
     EventList same{{MouseEvent::Kind::LeftUp, X(5), Y(3), 8, false}};
     MouseButton(window, X(5), Y(3), kLeftButton, same, host);
     EXPECT_EQ(host.log, std::vector<std::string>{"run MOUSE^MouseDblClick /K=8"});
 
-    // Shift click without a block begins one at the old cursor position.
-    host.log.clear();
+    // Shift click without a block begins one at the old cursor position; with one, the block is
+    // extended to the click.
     EventList shifted{Up(X(10), Y(6))};
     MouseButton(window, X(10), Y(6), kLeftButton | kShiftKey, shifted, host);
-    EXPECT_EQ(host.log, std::vector<std::string>{"begin 3 at 48:5"});
-    EXPECT_EQ(Cur().buffer->block.line2, LineNumber(51));
-    host.log.clear();
+    EXPECT_EQ(Marked(), "3 48:5-51:9 marking");
     EventList extend{Up(X(2), Y(9))};
     MouseButton(window, X(2), Y(9), kLeftButton | kShiftKey, extend, host);
-    EXPECT_EQ(host.log, std::vector<std::string>{"extend at 54:2"});
+    EXPECT_EQ(Marked(), "3 48:5-54:1 marking");
 
     // The right button alone only runs its macro.
     host.log.clear();

@@ -4,6 +4,7 @@
 
 #include "engine/display/caret.h"
 #include "engine/display/update_cycle.h"
+#include "engine/editing/blocks.h"
 
 namespace kov::display::testing {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(UpdateCycleTest, BlockRowsAndOtherViewsOfTheBuffer)
     W(second).cursorRow = 3;
     UpdateAllViews(UpdateKind::Full);
     text::BlockFields& block = W(second).buffer->block;
-    block.status = kLineBlock;
+    block.status = text::kLineBlock;
     block.line1 = LineNumber(2);
     block.line2 = LineNumber(4);
     block.column1 = 1;
