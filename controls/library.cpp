@@ -100,8 +100,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     if (reason == DLL_PROCESS_ATTACH) {
         libraryModule = instance;
         DisableThreadLibraryCalls(instance);
+        RegisterToolboxClass(instance);
         RegisterBitButtonClass(instance);
         RegisterStatusClass(instance);
+        RegisterPopupClass(instance);
         return TRUE;
     }
     if (reason == DLL_PROCESS_DETACH) {

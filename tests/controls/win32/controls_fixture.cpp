@@ -29,8 +29,7 @@ struct StartWatchdog
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* log = reinterpret_cast<std::vector<Received>*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (log != nullptr &&
-        (message == WM_COMMAND || (message >= WM_USER + 100 && message <= WM_USER + 102))) {
+    if (log != nullptr && (message == WM_COMMAND || (message >= WM_USER && message < 0xC000))) {
         log->push_back({message, wParam, lParam});
         return 0;
     }

@@ -18,7 +18,7 @@ struct Received
     LPARAM lParam;
 };
 
-// A visible top-level window that records WM_COMMAND and the messages 1124 to 1126.
+// A visible top-level window that records WM_COMMAND and the application's own messages.
 class Frame
 {
 public:
