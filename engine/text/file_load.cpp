@@ -196,23 +196,35 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
     if (error != 0)
         return error;
     VmHandle previous = continuing ? b.lastLine : VmHandle{};
-    // The last record made stays locked until the next one links to it, saving a second lock
-    // for every line.
+    // The last record made stays reachable until the next one links to it: the page being
+    // filled stays locked through the first record placed on it, and the records after it go
+    // beside it under the same lock until the page is full. No frame search and no lock for
+    // each line.
     LineRecordHeader* held = nullptr;
+    VmHandle lock;
     bool atEnd = false;
     char text[kMaxLineLength];
     auto add = [&](std::string_view line) {
         VmHandle h;
-        LineRecordHeader* r = NewLineRecordLocked(line, 0, 0, previous, VmHandle{}, h);
+        LineRecordHeader* r =
+            held ? NewLineRecordBeside(line, 0, 0, previous, VmHandle{}, lock, h) : nullptr;
+        const bool beside = r != nullptr;
+        if (!r)
+            r = NewLineRecordLocked(line, 0, 0, previous, VmHandle{}, h);
         if (!r)
             return false;
-        if (held) {
-            held->next = h;
-            VmUnlock(previous);
-        } else if (VmIsNil(previous)) {
-            b.firstLine = h;
+        if (!held) {
+            lock = h;
+            if (VmIsNil(previous))
+                b.firstLine = h;
+            else
+                SetNextLine(previous, h);
         } else {
-            SetNextLine(previous, h);
+            held->next = h;
+            if (!beside) {
+                VmUnlock(lock);
+                lock = h;
+            }
         }
         previous = h;
         held = r;
@@ -255,7 +267,7 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
         ++read;
     }
     if (held)
-        VmUnlock(previous);
+        VmUnlock(lock);
     // A line record that could not be placed (the swap file full or not writable) leaves the
     // file partly read, as a full page table does.
     if (stopped && error == 0)

@@ -28,14 +28,11 @@ private:
     const LineRecordHeader* header_;
 };
 
-} // namespace
-
-LineRecordHeader* NewLineRecordLocked(std::string_view text, std::uint8_t flags,
-                                      std::uint8_t attribute, const VmHandle& previous,
-                                      const VmHandle& next, VmHandle& handle)
+// Fills a fresh record; null stays null.
+LineRecordHeader* Fill(void* block, std::string_view text, std::uint8_t flags,
+                       std::uint8_t attribute, const VmHandle& previous, const VmHandle& next)
 {
-    auto* r = static_cast<LineRecordHeader*>(
-        VmAlloc(handle, LineBlockSize(static_cast<std::uint32_t>(text.size())), kTagText));
+    auto* r = static_cast<LineRecordHeader*>(block);
     if (!r)
         return nullptr;
     r->flags = flags;
@@ -47,6 +44,26 @@ LineRecordHeader* NewLineRecordLocked(std::string_view text, std::uint8_t flags,
     if (!text.empty())
         std::memcpy(r->Text(), text.data(), text.size());
     return r;
+}
+
+} // namespace
+
+LineRecordHeader* NewLineRecordLocked(std::string_view text, std::uint8_t flags,
+                                      std::uint8_t attribute, const VmHandle& previous,
+                                      const VmHandle& next, VmHandle& handle)
+{
+    return Fill(VmAlloc(handle, LineBlockSize(static_cast<std::uint32_t>(text.size())), kTagText),
+                text, flags, attribute, previous, next);
+}
+
+LineRecordHeader* NewLineRecordBeside(std::string_view text, std::uint8_t flags,
+                                      std::uint8_t attribute, const VmHandle& previous,
+                                      const VmHandle& next, const VmHandle& beside,
+                                      VmHandle& handle)
+{
+    return Fill(
+        VmAllocBeside(handle, LineBlockSize(static_cast<std::uint32_t>(text.size())), beside), text,
+        flags, attribute, previous, next);
 }
 
 VmHandle NewLineRecord(std::string_view text, std::uint8_t flags, std::uint8_t attribute,

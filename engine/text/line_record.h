@@ -57,6 +57,12 @@ VmHandle NewLineRecord(std::string_view text, std::uint8_t flags, std::uint8_t a
 LineRecordHeader* NewLineRecordLocked(std::string_view text, std::uint8_t flags,
                                       std::uint8_t attribute, const VmHandle& previous,
                                       const VmHandle& next, VmHandle& handle);
+// As NewLineRecordLocked, on the page of the record beside, which the caller holds locked, and
+// under that lock; null when that page has no room.
+LineRecordHeader* NewLineRecordBeside(std::string_view text, std::uint8_t flags,
+                                      std::uint8_t attribute, const VmHandle& previous,
+                                      const VmHandle& next, const VmHandle& beside,
+                                      VmHandle& handle);
 // The links of a line record.
 VmHandle NextLine(const VmHandle& line);
 VmHandle PreviousLine(const VmHandle& line);

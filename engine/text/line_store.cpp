@@ -11,6 +11,7 @@
 #include "engine/text/window_table.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace kov::text {
@@ -104,7 +105,19 @@ FoundLine FindLine(LineNumber n, int window)
             b.lineCount > 0 ? std::int64_t(n.value) + (toEnd ? kReadAheadToEnd : kReadAhead)
                             : std::int64_t(n.value) + kReadFirst;
         const std::int64_t more = std::min<std::int64_t>(total - b.lineCount, 0x7FFFFFFF);
+        const VmHandle oldLast = b.lastLine;
+        const LineNumber oldCount(b.lineCount);
         (void)ReadMoreLines(window, static_cast<std::int32_t>(more));
+        // The line asked for lies after the old last line, which is often nearer than the
+        // cache (left where it was, or moved to the new last line): the walk starts there when
+        // no page numbers or comment states ride on the cache. Reading to the end would
+        // otherwise walk over every line read once more.
+        const std::int32_t fromCache = std::abs(b.cachedLineNumber - n);
+        if (!VmIsNil(oldLast) && n > oldCount && n - oldCount < fromCache && !DocumentMode(w) &&
+            !HighlightingActive(b)) {
+            b.cachedLine = oldLast;
+            b.cachedLineNumber = oldCount;
+        }
     }
     if (VmIsNil(b.cachedLine)) {
         b.cachedLine = b.firstLine;

@@ -3,6 +3,7 @@
 #include "engine/text/vm.h"
 
 #include "engine/platform/platform.h"
+#include "engine/text/frame_memory.h"
 #include "engine/text/page_heap.h"
 #include "engine/text/swap_file.h"
 #include "engine/text/vm_fatal.h"
@@ -48,7 +49,8 @@ struct PageFrame
     std::uint8_t origin = kOriginNew;
     std::uint8_t dynamic = 0;
     std::uint16_t largestFree = kPageUsable;
-    std::unique_ptr<std::uint8_t[]> memory;
+    std::uint8_t* memory = nullptr;
+    int chunk = 0; // of the frame memory
 };
 
 // On a 32-bit process the address space, not the machine, is the limit.
@@ -82,6 +84,7 @@ struct Store
     std::uint64_t taken = 0;
     int share = 20;
     SwapFile swap;
+    FrameMemory frameMemory;
 };
 
 Store store;
@@ -132,12 +135,12 @@ PageFrame* NewFrame()
     auto* f = new (std::nothrow) PageFrame;
     if (!f)
         return nullptr;
-    f->memory.reset(new (std::nothrow) std::uint8_t[store.frameBytes]);
+    f->memory = store.frameMemory.Take(f->chunk);
     if (!f->memory) {
         delete f;
         return nullptr;
     }
-    PageHeapInit(f->memory.get(), store.usable);
+    PageHeapInit(f->memory, store.usable);
     f->largestFree = store.usable;
     f->dynamic = store.framesAreDynamic ? 1 : 0;
     LinkAtHead(f);
@@ -158,6 +161,7 @@ void DeleteFrame(PageFrame* f)
     if (f->dynamic)
         --store.dynamicFrames;
     store.taken -= store.frameBytes;
+    store.frameMemory.Give(f->memory, f->chunk);
     delete f;
 }
 
@@ -214,7 +218,7 @@ bool Evict(PageFrame* f)
             e.slot = 0;
         }
         const int slot = store.swap.LowestFreeSlot();
-        if (slot == 0 || !store.swap.Write(slot, f->memory.get()))
+        if (slot == 0 || !store.swap.Write(slot, f->memory))
             return false;
         e.slot = static_cast<std::uint16_t>(slot);
         e.largestFree = f->largestFree;
@@ -238,14 +242,14 @@ bool Evict(PageFrame* f)
 bool ReadInto(PageFrame* f, int page)
 {
     PageEntry& e = store.pages[page];
-    if (e.state != kStored || !store.swap.Read(e.slot, f->memory.get()))
+    if (e.state != kStored || !store.swap.Read(e.slot, f->memory))
         return false;
     e.state = kResident;
     f->page = static_cast<std::uint16_t>(page);
     --store.emptyFrames;
     f->origin = kOriginSwap;
     f->dirty = 0;
-    f->largestFree = PageHeapLargestFree(f->memory.get());
+    f->largestFree = PageHeapLargestFree(f->memory);
     store.holder[page] = f;
     return true;
 }
@@ -288,7 +292,7 @@ void ReleasePage(PageFrame* f)
     } else {
         f->dirty = 0;
         f->origin = kOriginNew;
-        PageHeapInit(f->memory.get(), store.usable);
+        PageHeapInit(f->memory, store.usable);
         f->largestFree = store.usable;
     }
 }
@@ -359,7 +363,7 @@ PageFrame* FrameForAlloc(std::uint32_t size, std::uint8_t tag)
     PageEntry& e = store.pages[page];
     e = PageEntry{kResident, 0, store.usable, tag};
     --store.vacantPages;
-    PageHeapInit(f->memory.get(), store.usable);
+    PageHeapInit(f->memory, store.usable);
     f->page = static_cast<std::uint16_t>(page);
     --store.emptyFrames;
     f->origin = kOriginNew;
@@ -372,7 +376,7 @@ PageFrame* FrameForAlloc(std::uint32_t size, std::uint8_t tag)
 
 void* Pointer(PageFrame* f, const VmHandle& h)
 {
-    return f->memory.get() + kPageDataStart + h.offset;
+    return f->memory + kPageDataStart + h.offset;
 }
 
 bool AnyLocked()
@@ -397,6 +401,7 @@ void VmInit(const VmConfig& config)
     store.frameBytes = std::clamp(config.frameBytes & ~std::uint32_t(7), kVmSmallestFrame,
                                   std::uint32_t(kFrameBytes));
     store.usable = PageUsable(store.frameBytes);
+    store.frameMemory.Reset(store.frameBytes);
     store.pageCount = std::clamp(config.pages, 1, kVmPages);
     store.pages.clear();
     store.holder.clear();
@@ -448,7 +453,7 @@ void* VmAlloc(VmHandle& handle, std::uint32_t size, std::uint8_t tag)
         VmClearHandle(handle);
         return nullptr;
     }
-    const int offset = PageHeapAlloc(f->memory.get(), rounded, store.usable);
+    const int offset = PageHeapAlloc(f->memory, rounded, store.usable);
     if (offset < 0)
         VmFatal(kVmHeapAllocFailed);
     handle.page = f->page;
@@ -456,7 +461,28 @@ void* VmAlloc(VmHandle& handle, std::uint32_t size, std::uint8_t tag)
     handle.size = static_cast<std::uint16_t>(rounded);
     ++f->lockCount;
     MarkDirty(f);
-    f->largestFree = PageHeapLargestFree(f->memory.get());
+    f->largestFree = PageHeapLargestFree(f->memory);
+    store.pages[f->page].largestFree = f->largestFree;
+    return Pointer(f, handle);
+}
+
+void* VmAllocBeside(VmHandle& handle, std::uint32_t size, const VmHandle& beside)
+{
+    const std::uint32_t rounded = RoundBlock(std::max<std::uint32_t>(size, 1));
+    PageFrame* f = InTable(beside.page) ? store.holder[beside.page] : nullptr;
+    if (!f || f->lockCount == 0)
+        VmFatal(kVmUnlockNotLocked);
+    const int offset =
+        f->largestFree >= rounded ? PageHeapAlloc(f->memory, rounded, store.usable) : -1;
+    if (offset < 0) {
+        VmClearHandle(handle);
+        return nullptr;
+    }
+    handle.page = f->page;
+    handle.offset = static_cast<std::int16_t>(offset);
+    handle.size = static_cast<std::uint16_t>(rounded);
+    MarkDirty(f);
+    f->largestFree = PageHeapLargestFree(f->memory);
     store.pages[f->page].largestFree = f->largestFree;
     return Pointer(f, handle);
 }
@@ -468,9 +494,9 @@ void VmFree(VmHandle& handle)
     PageFrame* f = MakeResident(handle.page, kVmFreeReadFailed);
     if (handle.offset == -1)
         VmFatal(kVmFreeNilOffset);
-    PageHeapRelease(f->memory.get(), handle.offset, handle.size, store.usable);
+    PageHeapRelease(f->memory, handle.offset, handle.size, store.usable);
     MarkDirty(f);
-    f->largestFree = PageHeapLargestFree(f->memory.get());
+    f->largestFree = PageHeapLargestFree(f->memory);
     if (f->largestFree == store.usable && f->lockCount == 0) {
         ReleasePage(f);
     } else {

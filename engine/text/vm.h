@@ -57,6 +57,11 @@ void VmShutdown();
 // Allocates a block of at least size bytes with the given tag, locked once and dirty; the handle
 // names it. Null (and a nil handle) when the frame needed could not be freed.
 [[nodiscard]] void* VmAlloc(VmHandle& handle, std::uint32_t size, std::uint8_t tag);
+// As VmAlloc, on the page of the block beside, which the caller holds locked, when that page has
+// room: the new block then shares that lock (it is not locked again) and its page's tag. Null,
+// with the handle nil, when the page has no room. Filling one page with blocks in a row this
+// way costs no search for a frame and no lock for each.
+[[nodiscard]] void* VmAllocBeside(VmHandle& handle, std::uint32_t size, const VmHandle& beside);
 // Frees the block and clears the handle.
 void VmFree(VmHandle& handle);
 // Makes the block resident and locks it; null for a nil handle. The pointer is valid until the
