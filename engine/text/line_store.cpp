@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace kov::text {
 namespace {
@@ -469,10 +470,22 @@ bool AtEof()
 void EraseLines(int window)
 {
     BufferRecord& b = *Buffer(window);
+    // The lines that follow one another on one page are gathered under one lock, then freed
+    // (a page empties and goes only when no lock is held on it).
+    std::vector<VmHandle> run;
     VmHandle line = b.firstLine;
     while (!VmIsNil(line)) {
-        VmHandle next = NextLine(line);
-        VmFree(line);
+        const auto* r = static_cast<const LineRecordHeader*>(VmLock(line));
+        const char* data = reinterpret_cast<const char*>(r) - line.offset;
+        run.assign(1, line);
+        VmHandle next = r->next;
+        while (!VmIsNil(next) && next.page == line.page) {
+            run.push_back(next);
+            next = reinterpret_cast<const LineRecordHeader*>(data + next.offset)->next;
+        }
+        VmUnlock(line);
+        for (VmHandle& h : run)
+            VmFree(h);
         line = next;
     }
     VmClearHandle(b.firstLine);
