@@ -1,8 +1,9 @@
 # Entry points: `make run` starts the editor, `make test` runs every test, `make build` builds
-# the native release preset used by users and benchmarks.
+# the native release preset used by users and benchmarks, `make bench` runs every benchmark on
+# it and prints one table (BENCH_LINES sets the size of the text-store file).
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup build build-win32 run test test-host test-win32 clean
+.PHONY: all setup build build-win32 run test test-host test-win32 bench clean
 
 all: build
 
@@ -23,6 +24,10 @@ run: build
 # Both test builds run even when the first fails; the result is failure when either failed.
 test: setup
 	@bash scripts/test-all $(JOBS)
+
+BENCH_LINES ?= 1000000
+bench: build
+	@bash bench/run-all.sh build/host $(BENCH_LINES)
 
 clean:
 	rm -rf build/host build/host-asan build/win32

@@ -16,7 +16,7 @@
 
 #include <sys/resource.h>
 
-#include "bench/common/pin_processor.h"
+#include "bench/common/rounds.h"
 
 namespace {
 
@@ -109,26 +109,6 @@ double TimeCommand(const std::string& command)
     return CpuSeconds(RUSAGE_CHILDREN) - start;
 }
 
-// Best processor times of several measurements (each returns its processor time, negative
-// when it fails), taken in turn within each round so that a change in the machine's load falls
-// on all of them alike. Each round starts with the next one, so that none always runs first
-// (the first of a round was seen to measure some 5% slower).
-std::vector<double> TimeInTurn(const std::vector<std::function<double()>>& measures)
-{
-    std::vector<double> best(measures.size(), 1e30);
-    for (int r = 0; r < kRounds; ++r) {
-        for (std::size_t k = 0; k < measures.size(); ++k) {
-            const std::size_t i = (k + static_cast<std::size_t>(r)) % measures.size();
-            if (best[i] < 0) {
-                continue;
-            }
-            const double t = measures[i]();
-            best[i] = t < 0 ? -1 : std::min(best[i], t);
-        }
-    }
-    return best;
-}
-
 class NullMessages : public kov::compiler::MessageSink
 {
 public:
@@ -143,7 +123,6 @@ public:
 
 int main()
 {
-    PinToOneProcessor();
     const fs::path dir = fs::temp_directory_path() / "kovc_bench";
     fs::create_directories(dir);
     const std::string kovSource = (dir / "bench.s").string();
@@ -189,7 +168,13 @@ int main()
     if (baseline != nullptr && *baseline != '\0') {
         measures.push_back(kovcCommand(baseline));
     }
-    const std::vector<double> times = TimeInTurn(measures);
+    const std::vector<std::vector<double>> rounds = kov::bench::RunRounds(measures, kRounds);
+    std::vector<double> times;
+    for (const std::vector<double>& r : rounds) {
+        times.push_back(std::any_of(r.begin(), r.end(), [](double t) { return t < 0; })
+                            ? -1
+                            : kov::bench::Least(r));
+    }
     const double program = times[0];
     const double luac = times[1];
     const double best = times[2];
@@ -213,6 +198,16 @@ int main()
         }
     } else {
         std::printf("luac5.4 not found: no ratio\n");
+    }
+    if (program > 0 && luac > 0) {
+        // Speed ratio of each round: Kovara MB/s over Lua MB/s.
+        std::vector<double> speed;
+        for (std::size_t r = 0; r < rounds[0].size(); ++r) {
+            speed.push_back((kovMb / rounds[0][r]) / (luaMb / rounds[1][r]));
+        }
+        std::printf("ROW|compile|compile 10 MB of macro source: speed over luac -p (kovc "
+                    "program)|%.3f|luac5.4 -p|%.3f|%.2f|%.2f|>= 3 (higher is better)\n",
+                    program, luac, kov::bench::Least(speed), kov::bench::Median(speed));
     }
     if (times.size() > 3 && times[3] > 0) {
         std::printf("baseline kovc  %8.3f s  %7.1f MB/s (%s)\n", times[3], kovMb / times[3],

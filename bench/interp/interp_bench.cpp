@@ -3,8 +3,9 @@
 // ratios.
 #include <sys/resource.h>
 
-#include "bench/common/pin_processor.h"
+#include "bench/common/rounds.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,10 @@ const Program kPrograms[] = {
      "MACRO LOOP { INT i, s; s = 0; i = 0; while (i < 10000000) { s = s ^ i; i++; } "
      "MAKE_MESSAGE(STR(s)); }\n",
      "local s, i = 0, 0\nwhile i < 10000000 do s = s ~ i; i = i + 1 end\nprint(s)\n", 1.5},
+    {"FORIF",
+     "MACRO FORIF { INT i, s; s = 0; FOR (i = 0; i < 10000000; i++) { IF (i % 3 == 0) s = s + 1; "
+     "} MAKE_MESSAGE(STR(s)); }\n",
+     "local s = 0\nfor i = 0, 9999999 do if i % 3 == 0 then s = s + 1 end end\nprint(s)\n", 1.0},
     {"STRS",
      "MACRO STRS { STR s[2048]; INT n, i, c; c = 0; n = 0; while (n < 20000) { s = ''; i = 0; "
      "while (i < 200) { s = s + 'ab'; i++; } c = c + POS('ba', s) + LENGTH(s); n++; } "
@@ -49,43 +54,10 @@ const Program kPrograms[] = {
      0.0},
 };
 
-double ChildSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the two commands in turn, seven times each, and returns the least processor time (user
-// and system) each took, in seconds, or negative values on failure. Processor time rather than
-// wall time, the least of several runs, and the two commands taking turns keep the ratio steady
-// on a machine that is busy with other work: a slow spell slows both.
-std::pair<double, double> TimeInTurn(const std::string& first, const std::string& second)
-{
-    constexpr int kRuns = 7;
-    double best[2] = {-1, -1};
-    for (int i = 0; i < kRuns; ++i) {
-        for (int which = 0; which < 2; ++which) {
-            const double start = ChildSeconds();
-            const int status = std::system((which == 0 ? first : second).c_str());
-            const double used = ChildSeconds() - start;
-            if (status != 0) {
-                return {-1, -1};
-            }
-            if (best[which] < 0 || used < best[which]) {
-                best[which] = used;
-            }
-        }
-    }
-    return {best[0], best[1]};
-}
-
 } // namespace
 
 int main()
 {
-    PinToOneProcessor();
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kov-interp-bench";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "MAC");
@@ -102,9 +74,20 @@ int main()
             return 1;
         }
         const std::string out = d + "/" + p.name;
-        const auto [kov, lua] = TimeInTurn("'" KOVRUN_PROGRAM "' --home '" + d + "' --run " +
-                                               p.name + " >'" + out + ".kov.out'",
-                                           "lua5.4 '" + out + ".lua' >'" + out + ".lua.out'");
+        // Seven rounds, the two taking turns: processor time, so that a machine busy with
+        // other work still gives usable ratios.
+        const std::string kovCommand =
+            "'" KOVRUN_PROGRAM "' --home '" + d + "' --run " + p.name + " >'" + out + ".kov.out'";
+        const std::string luaCommand = "lua5.4 '" + out + ".lua' >'" + out + ".lua.out'";
+        const auto times =
+            kov::bench::RunRounds({[&] { return kov::bench::RunCommand(kovCommand); },
+                                   [&] { return kov::bench::RunCommand(luaCommand); }},
+                                  7);
+        const bool failed =
+            std::any_of(times[0].begin(), times[0].end(), [](double t) { return t < 0; }) ||
+            std::any_of(times[1].begin(), times[1].end(), [](double t) { return t < 0; });
+        const double kov = failed ? -1 : kov::bench::Least(times[0]);
+        const double lua = failed ? -1 : kov::bench::Least(times[1]);
         std::string kovOut;
         std::string luaOut;
         std::getline(std::ifstream(out + ".kov.out"), kovOut);
@@ -119,6 +102,8 @@ int main()
         }
         std::printf("%-6s %10.3f %10.3f %8.2f %8s  %s%s\n", p.name, kov, lua, kov / lua, goal,
                     kovOut.c_str(), kovOut == luaOut ? "" : "  (differs from Lua's)");
+        kov::bench::PrintRow("interp", std::string("interpreter ") + p.name, times[0], "lua5.4",
+                             times[1], goal);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -1,6 +1,7 @@
 // Measures the painter: a 50-row, 200-column window of highlighted C source repainted 1000
 // times through a surface that only counts its calls. Reports rows per second and surface calls
 // per row, the baseline for the window-system painter.
+#include "bench/common/rounds.h"
 #include "engine/display/display_state.h"
 #include "engine/display/highlight.h"
 #include "engine/display/metrics.h"
@@ -21,7 +22,7 @@ namespace {
 
 using namespace kov;
 
-constexpr int kRows = 50;
+constexpr int kRows = 60;
 constexpr int kColumns = 200;
 constexpr int kRepaints = 1000;
 constexpr int kCell = 8;
@@ -72,7 +73,9 @@ public:
     void UpdateNow() override {}
     void PostLineMessage(unsigned, std::int32_t) override {}
     static int Width() { return display::kGutterPixels + kColumns * kCell; }
-    static int Height() { return kRows * kLineHeight; }
+    // The window's pixel height: the rows asked for and the rows the display keeps for itself.
+    static int Height() { return (kRows + extraRows) * kLineHeight; }
+    static inline int extraRows = 0;
     CountingSurface surface;
 };
 
@@ -163,8 +166,13 @@ int main()
     w.buffer->highlight.keywords = "C";
     for (int i = 1; i <= 200; ++i)
         (void)text::PutLine(SourceLine(i - 1), text::LineNumber(i), window, false);
-    if (!display::ComputeMetrics(w, nullptr) || w.visibleRows != kRows ||
-        w.visibleColumns != kColumns) {
+    // The display keeps some of the window's height for itself: the window grows row by row
+    // until kRows rows of text show.
+    bool sized = false;
+    for (BenchWindow::extraRows = 0; BenchWindow::extraRows < 10 && !sized;
+         ++BenchWindow::extraRows)
+        sized = display::ComputeMetrics(w, nullptr) && w.visibleRows == kRows;
+    if (!sized || w.visibleColumns != kColumns) {
         std::fprintf(stderr, "unexpected window size %dx%d\n", w.visibleRows, w.visibleColumns);
         return 1;
     }
@@ -185,6 +193,9 @@ int main()
     std::printf("  %.0f rows per second (%.3f s in all)\n", rows / seconds, seconds);
     std::printf("  %.2f surface calls per row, %.2f of them text runs\n", double(s.calls) / rows,
                 double(s.texts) / rows);
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.1f us", seconds / kRepaints * 1e6);
+    kov::bench::PrintFigure("paint", "full repaint of a 60x200 window (in process)", figure, "-");
     display::ClearDefinitions();
     text::ShutdownWindowTable();
     text::VmShutdown();

@@ -1,5 +1,6 @@
 // Times plain and pattern searches over a generated file of 1,000,000 lines and the same
 // searches by grep -c in the same run, and prints the ratios. Usage: bench_search [lines].
+#include "bench/common/rounds.h"
 #include "engine/text/regex/searcher.h"
 
 #include <chrono>
@@ -123,6 +124,8 @@ int main(int argc, char** argv)
         const double grep = TimeGrep(row.grepArgs, file);
         std::printf("%-40s ours %.3f s  grep -c %.3f s  ratio %.2f\n", row.name, ours, grep,
                     ours / grep);
+        kov::bench::PrintRow("search", std::string("matcher alone, in process: ") + row.name,
+                             {ours}, "grep -c", {grep}, "-");
     }
     std::filesystem::remove(file);
     return 0;

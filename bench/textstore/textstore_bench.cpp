@@ -1,144 +1,130 @@
-// Measures the text store on a generated 1,000,000-line file: loading up to the last line,
-// walking every line, and saving, each against common tools run on the same file.
-#include "engine/platform/headless/headless_platform.h"
-#include "engine/text/engine_state.h"
-#include "engine/text/file_load.h"
-#include "engine/text/file_save.h"
-#include "engine/text/line_store.h"
-#include "engine/text/vm.h"
-#include "engine/text/window_table.h"
+// The text store as a user meets it: kovrun runs small macros over a generated file of source-
+// like lines (1,000,000 unless a count is given), each a whole process timed against its peer
+// in the same rounds: loading and going to the last line against wc -l and vim, plain and
+// pattern search in the loaded buffer against grep, changing one line and saving against cp,
+// and the resident memory that holds the whole file. Usage: textstore_bench [lines [rounds]].
+// KOV_BENCH_KOVRUN names another kovrun to measure.
+#include "bench/common/rounds.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+using namespace kov::bench;
 
-// The best of `runs` timings of f, in seconds.
-double Best(int runs, const std::function<void()>& f)
+// Words of program text, at least 40 characters a line (43 bytes on average with the line end).
+void Generate(const std::string& path, int count)
 {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    return best;
-}
-
-double Command(const std::string& command)
-{
-    return Best(3, [&] {
-        if (std::system(command.c_str()) != 0)
-            std::fprintf(stderr, "failed: %s\n", command.c_str());
-    });
-}
-
-// Lines of varied length that look like source code, about 60 bytes each on average.
-void Generate(const std::string& path, int lines)
-{
+    static const char* const kWords[] = {"int",   "return", "buffer", "line",  "count",  "for",
+                                         "while", "if",     "else",   "text",  "window", "search",
+                                         "=",     "+",      "(i)",    "{",     "}",      "value",
+                                         "next",  "0;",     "void",   "static"};
     std::ofstream out(path, std::ios::binary);
-    std::mt19937 random(1);
-    const char* words[] = {"int", "return", "value",  "if",   "(", ")",     "{",
-                           "}",   "buffer", "=",      "line", "+", "count", ";",
-                           "for", "while",  "struct", "->",   "0", "1"};
+    std::uint32_t seed = 12345;
     std::string line;
-    for (int i = 0; i < lines; ++i) {
-        line.assign(random() % 4 * 4, ' ');
-        const int target = 20 + static_cast<int>(random() % 80);
-        while (static_cast<int>(line.size()) < target) {
-            line += words[random() % 20];
+    for (int i = 0; i < count; ++i) {
+        line.clear();
+        while (line.size() < 40) {
+            seed = seed * 1103515245u + 12345u;
+            line += kWords[(seed >> 16) % std::size(kWords)];
             line += ' ';
         }
-        line.back() = '\n';
+        line += '\n';
         out << line;
     }
 }
+
+// The macros: each loads the file as Unix text and goes to its last line first.
+const char* const kMacros = R"(MACRO_FILE TS;
+MACRO LOADEND { FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; MAKE_MESSAGE(STR(C_LINE)); }
+MACRO PLAIN { FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; TOF;
+  MAKE_MESSAGE(STR(FIND_TEXT('qwertyuiop', 0, 4))); }
+MACRO REGEX { FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; TOF;
+  MAKE_MESSAGE(STR(FIND_TEXT('s[a-z]*ch [0-9]+x', 0, 5))); }
+MACRO EDITSAVE { BACKUPS = 0; FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF;
+  GOTO_LINE(C_LINE / 2); PUT_LINE(GET_LINE); SAVE_FILE; MAKE_MESSAGE(STR(ERROR_LEVEL)); }
+)";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    using namespace kov::text;
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const auto dir = std::filesystem::temp_directory_path() / "kov-textstore-bench";
-    std::filesystem::create_directories(dir);
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    const fs::path dir =
+        fs::temp_directory_path() / ("kov-textstore-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir / "MAC");
+    const std::string d = dir.string();
     const std::string file = (dir / "big.txt").string();
-    const std::string saved = (dir / "saved.txt").string();
     Generate(file, lines);
-    const auto bytes = std::filesystem::file_size(file);
-    std::printf("file: %d lines, %.1f MB\n", lines, static_cast<double>(bytes) / 1e6);
-
-    kov::platform::headless::HeadlessPlatform platform;
-    platform.display.keepEvents = false;
-    platform.Install();
-    VmConfig config;
-    config.swapDirectory = dir.string();
-    VmInit(config);
-    InitWindowTable();
-    SetSetting(Setting::BACKUPS, 0);
-    SetSetting(Setting::EOF_CR, 1);
-
-    const double wc = Command("wc -l '" + file + "' > /dev/null");
-    const double cat = Command("cat '" + file + "' > /dev/null");
-    const double cp = Command("cp '" + file + "' '" + saved + "'");
-    const double vim =
-        Command("vim -es -u NONE -i NONE -c '$' -c 'q!' '" + file + "' > /dev/null 2>&1");
-
-    std::int32_t reached = 0;
-    double load = 1e30;
-    for (int run = 0; run < 3; ++run) {
-        // Giving the previous copy back is not part of loading.
-        if (Windows().count > 0)
-            DeleteWindow();
-        load =
-            std::min(load, Best(1, [&] {
-                         (void)NewWindow();
-                         Windows().currentBuffer->fileType = kFileTypeDetect;
-                         if (!LoadFile(file, kLoadLinesNow, false))
-                             std::fprintf(stderr, "load failed: %d\n", ErrorLevel());
-                         reached =
-                             FindLine(LineNumber(0x7FFFFF00), Windows().currentNumber).number.value;
-                     }));
+    const auto bytes = fs::file_size(file);
+    std::ofstream(dir / "TS.S") << kMacros;
+    if (std::system(
+            ("cd '" + d + "' && '" KOVC_PROGRAM "' TS.S >/dev/null && mv TS.MAC MAC/").c_str()) !=
+        0) {
+        std::fprintf(stderr, "compile failed\n");
+        return 1;
     }
-    kov::TextBuffer<kov::kExpandedLineMaximum> text;
-    std::uint64_t walked = 0;
-    const double walk = Best(3, [&] {
-        walked = 0;
-        const int w = Windows().currentNumber;
-        for (int i = 1; i <= reached; ++i) {
-            GetLine(text, LineNumber(i), w);
-            walked += text.Length();
-        }
-    });
-    Windows().currentBuffer->fileName = saved;
-    const double save = Best(3, [&] {
-        if (!SaveFile())
-            std::fprintf(stderr, "save failed: %d\n", ErrorLevel());
-    });
-    const bool same = std::filesystem::file_size(saved) == bytes;
+    std::printf("file: %d lines, %.1f MB; processor time of whole processes, %d rounds\n", lines,
+                static_cast<double>(bytes) / 1e6, rounds);
 
-    std::printf("reached line %d, walked %llu characters, saved %s\n", reached,
-                static_cast<unsigned long long>(walked),
-                same ? "the same size" : "A DIFFERENT SIZE");
-    std::printf("%-34s %8.3f s\n", "wc -l", wc);
-    std::printf("%-34s %8.3f s\n", "cat > /dev/null", cat);
-    std::printf("%-34s %8.3f s\n", "cp", cp);
-    std::printf("%-34s %8.3f s   %6.1f x wc -l\n", "vim -es -c '$' -c 'q!'", vim, vim / wc);
-    std::printf("%-34s %8.3f s   %6.1f x wc -l   (goal 5)\n", "load and reach the last line", load,
-                load / wc);
-    std::printf("%-34s %8.3f s   %6.1f x cat\n", "walk every line with GetLine", walk, walk / cat);
-    std::printf("%-34s %8.3f s   %6.1f x cp      (goal 3)\n", "save", save, save / cp);
-    ShutdownWindowTable();
-    CloseFilePool();
-    VmShutdown();
-    std::filesystem::remove_all(dir);
+    // KOV_BENCH_KOVRUN may name another kovrun to measure (say, the one before a change).
+    const char* other = std::getenv("KOV_BENCH_KOVRUN");
+    const std::string program = other != nullptr && *other != '\0' ? other : KOVRUN_PROGRAM;
+    long loadRss = 0;
+    auto kovrun = [&](const char* macro, long* rss) {
+        const std::string command = "cd '" + d + "' && '" + program + "' --home '" + d +
+                                    "' --run TS^" + macro + " >/dev/null";
+        return [command, rss] { return RunCommand(command, rss); };
+    };
+    auto shell = [](const std::string& command) {
+        return [command] { return RunCommand(command); };
+    };
+    const std::string q = "'" + file + "'";
+    enum
+    {
+        kWc,
+        kVim,
+        kLoad,
+        kGrepF,
+        kPlain,
+        kGrepE,
+        kRegex,
+        kCp,
+        kSave
+    };
+    const std::vector<std::function<double()>> measures = {
+        shell("wc -l " + q + " >/dev/null"),
+        shell("vim -es -u NONE -i NONE -c '$' -c 'q!' " + q + " >/dev/null 2>&1"),
+        kovrun("LOADEND", &loadRss),
+        shell("grep -cF qwertyuiop " + q + " >/dev/null; true"),
+        kovrun("PLAIN", nullptr),
+        shell("grep -cE 's[a-z]*ch [0-9]+x' " + q + " >/dev/null; true"),
+        kovrun("REGEX", nullptr),
+        shell("cp " + q + " '" + d + "/copy.txt'"),
+        kovrun("EDITSAVE", nullptr),
+    };
+    const auto t = RunRounds(measures, rounds);
+    const char* b = "textstore";
+    PrintRow(b, "load and go to the last line", t[kLoad], "wc -l", t[kWc], "5");
+    PrintRow(b, "load and go to the last line", t[kLoad], "vim -es", t[kVim], "0.3");
+    PrintRow(b, "plain search, absent word (less the load)", Difference(t[kPlain], t[kLoad]),
+             "grep -cF", t[kGrepF], "2");
+    PrintRow(b, "pattern search (less the load)", Difference(t[kRegex], t[kLoad]), "grep -cE",
+             t[kGrepE], "2");
+    PrintRow(b, "change one line and save (less the load)", Difference(t[kSave], t[kLoad]), "cp",
+             t[kCp], "1.5");
+    PrintRow(b, "plain search, whole process", t[kPlain], "grep -cF", t[kGrepF], "-");
+    char memory[64];
+    std::snprintf(memory, sizeof memory, "%.2f x the file",
+                  static_cast<double>(loadRss) * 1024.0 / static_cast<double>(bytes));
+    PrintFigure(b, "resident memory holding the whole file", memory, "1.2");
+    fs::remove_all(dir);
     return 0;
 }
