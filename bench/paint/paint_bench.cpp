@@ -1,4 +1,4 @@
-// Measures the painter: a 50-row, 200-column window of highlighted C source repainted 1000
+// Measures the painter: a 60-row, 200-column window of highlighted C source repainted 1000
 // times through a surface that only counts its calls. Reports rows per second and surface calls
 // per row, the baseline for the window-system painter.
 #include "bench/common/rounds.h"
@@ -168,10 +168,11 @@ int main()
         (void)text::PutLine(SourceLine(i - 1), text::LineNumber(i), window, false);
     // The display keeps some of the window's height for itself: the window grows row by row
     // until kRows rows of text show.
-    bool sized = false;
-    for (BenchWindow::extraRows = 0; BenchWindow::extraRows < 10 && !sized;
-         ++BenchWindow::extraRows)
+    bool sized = display::ComputeMetrics(w, nullptr) && w.visibleRows == kRows;
+    while (!sized && BenchWindow::extraRows < 10) {
+        ++BenchWindow::extraRows;
         sized = display::ComputeMetrics(w, nullptr) && w.visibleRows == kRows;
+    }
     if (!sized || w.visibleColumns != kColumns) {
         std::fprintf(stderr, "unexpected window size %dx%d\n", w.visibleRows, w.visibleColumns);
         return 1;
