@@ -3,6 +3,7 @@
 // painted through the display, so that the rows drawn and the pixels moved can be seen.
 #include "engine/editing/cursor.h"
 
+#include "editing_test_support.h"
 #include "tests/engine/display/display_fixture.h"
 
 namespace kov::text {
@@ -17,6 +18,8 @@ using display::UpdateAllViews;
 using display::UpdateKind;
 using display::testing::kCellHeight;
 using display::testing::WindowCall;
+using testing::EditingTest;
+using testing::Texts;
 
 TEST_F(CursorTest, UpScrollsByTheRemainderPastTheTopRow)
 {
@@ -112,7 +115,7 @@ TEST_F(CursorTest, EndsOfTheFile)
     EndOfFile();
     EXPECT_EQ(Cur().cursorLine, LineNumber(100));
     EXPECT_EQ(Cur().cursorRow, 19);
-    EXPECT_EQ(Cur().cursorColumn, text::Column(9)); // just after "line 100"
+    EXPECT_EQ(Cur().cursorColumn, text::Column(9));    // just after "line 100"
     EXPECT_EQ(Cur().buffer->editSinceCursorRecord, 0); // the cursor was recorded
     UpdateAllViews(UpdateKind::Full);
     EXPECT_EQ(RowText(window, 19), "line 100");
@@ -177,6 +180,23 @@ TEST_F(CursorTest, LeftRightHomeAndEnd)
     EXPECT_EQ(events, std::vector<int>{kEventColumnChanged});
     GotoLine(-7);
     EXPECT_EQ(Cur().cursorLine, LineNumber(1));
+}
+
+// Without a display the moves leave the painting to the next update: a scroll becomes a full
+// repaint and a pending row check.
+TEST_F(EditingTest, WithoutADisplayMovesScheduleWhatTheViewWouldPaint)
+{
+    Fill(Texts(100, "x"));
+    Cursor(1, 1);
+    CursorDown(25);
+    EXPECT_EQ(Line(), 26);
+    EXPECT_EQ(Win().cursorRow, 20);
+    EXPECT_EQ(Win().rowCheckPending, 1);
+    EXPECT_GE(Win().repaintLevel, 2);
+    Win().repaintLevel = 0;
+    CursorUp(3);
+    EXPECT_EQ(Win().cursorRow, 17);
+    EXPECT_EQ(Win().repaintLevel, 0);
 }
 
 TEST_F(CursorTest, CursorRowAndOffsetChecks)
