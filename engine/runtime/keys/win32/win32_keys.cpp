@@ -1,6 +1,8 @@
 // Key names from the Windows keyboard driver and keyboard messages from the message queue.
 #include "engine/runtime/keys/win32/win32_keys.h"
 
+#include "engine/runtime/keys/win32/win32_key_macro.h"
+
 #include <windows.h>
 
 namespace kov::runtime::keys::win32 {
@@ -104,6 +106,7 @@ void InstallWindowsKeys()
     static MessageQueueKeyInput input;
     SetKeyNameSource(&names);
     SetKeyInput(&input);
+    InstallWindowsKeyMacros();
 }
 
 } // namespace kov::runtime::keys::win32

@@ -38,7 +38,8 @@ private:
     bool quit_ = false;
 };
 
-// Makes these the key name source and the message source of the key path.
+// Makes these the key name source and the message source of the key path, and the Windows
+// port the one keystroke macros use.
 void InstallWindowsKeys();
 
 } // namespace kov::runtime::keys::win32
