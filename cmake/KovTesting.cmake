@@ -20,16 +20,20 @@ macro(kov_setup_gtest)
     include(GoogleTest)
 endmacro()
 
-# kov_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [TIMEOUT seconds])
-# Builds one GoogleTest executable and registers each of its tests with ctest.
+# kov_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [TIMEOUT seconds] [SERIAL])
+# Builds one GoogleTest executable and registers each of its tests with ctest. SERIAL runs each
+# test alone (tests that need the keyboard focus of the shared display).
 function(kov_add_test name)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main)
     set(props TIMEOUT ${T_TIMEOUT})
+    if(T_SERIAL)
+        list(APPEND props RUN_SERIAL TRUE)
+    endif()
     if(CMAKE_CROSSCOMPILING)
         # Every Windows test shares the prefix and display that the "wine" fixture prepares.
         list(APPEND props FIXTURES_REQUIRED wine)
