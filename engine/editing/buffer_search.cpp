@@ -100,6 +100,56 @@ bool BufferLines::GetLine(std::int32_t n, std::string& text)
     return true;
 }
 
+namespace {
+
+// True when data holds text (not empty) anywhere.
+bool HoldsText(std::string_view data, std::string_view text)
+{
+    const char first = text[0];
+    for (std::size_t at = 0; at + text.size() <= data.size(); ++at) {
+        const void* hit = std::memchr(data.data() + at, first, data.size() - text.size() - at + 1);
+        if (!hit)
+            return false;
+        at = static_cast<std::size_t>(static_cast<const char*>(hit) - data.data());
+        if (data.compare(at, text.size(), text) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+BufferLines::Screened BufferLines::Screen(std::int32_t n, std::string_view text, bool stored,
+                                          std::int32_t most, std::int32_t& after)
+{
+    after = 0;
+    std::string_view record;
+    if (n < 1 || !reader_.Stored(LineNumber(n), record))
+        return Screened::NoLine;
+    // The in-editing form turns tabs into something else; the stored form is the record's text
+    // (or a part of it) unless fillers in the record drop out.
+    if (!stored && expandsTabs_)
+        return Screened::Maybe;
+    PageScreen& s = screen_;
+    if (s.page != reader_.Page() || s.finds != reader_.Finds() || s.text != text.data() ||
+        s.size != text.size()) {
+        // A line lies whole inside its page: a page that nowhere holds the text has no line
+        // that does. The page is looked at once, for all its lines.
+        const std::string_view data = reader_.PageData();
+        s.page = reader_.Page();
+        s.finds = reader_.Finds();
+        s.text = text.data();
+        s.size = text.size();
+        s.holds = HoldsText(data, text);
+        s.filler = !s.holds && stored && Holds(data, static_cast<char>(kFillerByte));
+    }
+    if (s.holds || (stored && s.filler))
+        return Screened::Maybe;
+    // The lines that follow on the same page are ruled out as well.
+    after = reader_.SkipOnPage(most);
+    return Screened::Without;
+}
+
 bool BufferLines::GetStoredLine(std::int32_t n, std::string& text, std::string& scratch)
 {
     // The in-editing form comes back to the record's text unless it has fillers of its own.

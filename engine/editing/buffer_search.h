@@ -21,6 +21,8 @@ public:
 
     bool GetLine(std::int32_t n, std::string& text) override;
     bool GetStoredLine(std::int32_t n, std::string& text, std::string& scratch) override;
+    Screened Screen(std::int32_t n, std::string_view text, bool stored, std::int32_t most,
+                    std::int32_t& after) override;
     bool RecordMode() const override;
     std::string_view Terminator() const override { return terminator_; }
 
@@ -32,6 +34,16 @@ private:
     LineReader reader_;
     // Tabs in the records get their fillers in the in-editing form.
     bool expandsTabs_;
+    // What the page screened last holds: any filler byte, and the text screened for.
+    struct PageScreen
+    {
+        std::uint16_t page = 0;
+        std::uint32_t finds = 0;
+        const char* text = nullptr; // the text screened for lives as long as the search
+        std::size_t size = 0;
+        bool filler = false;
+        bool holds = false;
+    } screen_;
 };
 
 // FIND_TEXT: searches for pattern under the flags (_REGEXP 1, _OLDEXP 2, _CASESENSITIVE 4,

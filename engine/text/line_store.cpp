@@ -517,12 +517,15 @@ void LineReader::Release()
 
 bool LineReader::Step(LineNumber n)
 {
-    const WindowRecord& w = *Window(window_);
-    BufferRecord& b = *w.buffer;
     // FindLine walks link by link in document mode and with highlighting, keeping page numbers
     // and comment states: those walks are left to it, as are line 1 and lines not yet read.
-    if (!record_ || n.value <= 1 || n.value > b.lineCount || DocumentMode(w) ||
-        HighlightingActive(b) || b.cachedLine != held_ || b.cachedLineNumber != number_)
+    // Whether highlighting is on is taken when FindLine last found a line for the reader.
+    if (!record_ || highlighting_ || n.value <= 1)
+        return false;
+    const WindowRecord& w = *window_;
+    BufferRecord& b = *w.buffer;
+    if (n.value > b.lineCount || DocumentMode(w) || b.cachedLine != held_ ||
+        b.cachedLineNumber != number_)
         return false;
     VmHandle to;
     if (n == number_ + 1)
@@ -552,11 +555,28 @@ bool LineReader::Step(LineNumber n)
     return record_ != nullptr;
 }
 
+std::int32_t LineReader::SkipOnPage(std::int32_t most)
+{
+    std::int32_t skipped = 0;
+    while (skipped < most && !VmIsNil(record_->next) && record_->next.page == held_.page &&
+           Step(number_ + 1))
+        ++skipped;
+    return skipped;
+}
+
+std::string_view LineReader::PageData() const
+{
+    return std::string_view(reinterpret_cast<const char*>(record_) - held_.offset, VmPageUsable());
+}
+
 bool LineReader::Stored(LineNumber n, std::string_view& text)
 {
     if (!Step(n)) {
         Release();
-        const FoundLine found = FindLine(n, window_);
+        ++finds_;
+        const FoundLine found = FindLine(n, windowNumber_);
+        window_ = Window(windowNumber_);
+        highlighting_ = HighlightingActive(*window_->buffer);
         if (VmIsNil(found.handle) || found.number != n)
             return false;
         record_ = static_cast<const LineRecordHeader*>(VmLock(found.handle));

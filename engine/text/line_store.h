@@ -13,6 +13,7 @@
 namespace kov::text {
 
 struct LineRecordHeader;
+struct WindowRecord;
 
 // Longest line text in a working string.
 inline constexpr int kMaxLineLength = 2048;
@@ -69,25 +70,38 @@ bool IsPageBreak(std::string_view text);
 class LineReader
 {
 public:
-    explicit LineReader(int window) : window_(window) {}
+    explicit LineReader(int window) : windowNumber_(window) {}
     ~LineReader() { Release(); }
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
     // The stored text of line n, valid until the next call; false when line n does not exist.
     bool Stored(LineNumber n, std::string_view& text);
+    // Moves on over at most `most` lines that follow the line read last on its page, as Stored
+    // would for each; how many.
+    std::int32_t SkipOnPage(std::int32_t most);
     // Lets the page of the line read last go.
     void Release();
+    // The data area of the page that holds the line read last (locked while the reader holds
+    // it), and its page number; valid after a successful Stored.
+    std::string_view PageData() const;
+    std::uint16_t Page() const { return held_.page; }
+    // How often the reader had to find a line through FindLine: a change tells that the buffer
+    // may have changed in between.
+    std::uint32_t Finds() const { return finds_; }
 
 private:
     // Moves to the neighbour of the line held, when the buffer still stands there; false when
     // the way through FindLine must be taken.
     bool Step(LineNumber n);
 
-    int window_;
+    int windowNumber_;
+    const WindowRecord* window_ = nullptr;
+    bool highlighting_ = false;
     VmHandle held_;
     LineNumber number_;
     const LineRecordHeader* record_ = nullptr;
+    std::uint32_t finds_ = 0;
 };
 
 } // namespace kov::text

@@ -584,6 +584,11 @@ std::uint64_t VmFreeHeap()
     return store.startFree > store.taken ? store.startFree - store.taken : 0;
 }
 
+std::uint16_t VmPageUsable()
+{
+    return store.usable;
+}
+
 int VmVacantPages()
 {
     return store.vacantPages;

@@ -91,6 +91,8 @@ int VmMemoryPercentage();
 
 // The free heap as the memory rule measures it, in bytes.
 std::uint64_t VmFreeHeap();
+// The bytes of a page's data area that blocks can take.
+std::uint16_t VmPageUsable();
 // Page-table entries still vacant: how many more pages the store can make.
 int VmVacantPages();
 

@@ -36,6 +36,28 @@ public:
     virtual bool RecordMode() const = 0;
     // The characters that stand between two lines in the text of a match spanning lines.
     virtual std::string_view Terminator() const = 0;
+
+    // What Screen knows of line n without reading it.
+    enum class Screened : std::uint8_t
+    {
+        NoLine,  // line n does not exist
+        Without, // line n certainly does not hold the text
+        Maybe,   // line n exists and may hold it: read it
+    };
+    // Whether line n (in stored form when stored is set) can hold the text, judged without
+    // reading the line where the source can (a buffer looks at the whole page the line lies on
+    // once). When it cannot, `after` receives how many of the at most `most` lines after n are
+    // ruled out with it. The default cannot judge.
+    virtual Screened Screen(std::int32_t n, std::string_view text, bool stored, std::int32_t most,
+                            std::int32_t& after)
+    {
+        (void)n;
+        (void)text;
+        (void)stored;
+        (void)most;
+        after = 0;
+        return Screened::Maybe;
+    }
 };
 
 // A line source over lines held in memory.

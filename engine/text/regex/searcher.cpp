@@ -159,7 +159,27 @@ SearchStatus SearchLines(const PatternCode& pattern, LineSource& source,
         if (poll != nullptr && poll->Line()) {
             return SearchStatus::Stopped;
         }
-        const bool exists = plain ? lines.GetLine(n, text) : matcher->SetLine(n);
+        // A plain text that the source can rule out for the line needs no read of it.
+        // Lines after it that are ruled out with it are counted (and polled) as searched.
+        LineSource::Screened screened = LineSource::Screened::Maybe;
+        if (plain && !pattern.ignoreCase && !pattern.plainText.empty()) {
+            const std::int64_t left =
+                request.lineLimit <= 0 ? INT32_MAX : request.lineLimit - i - 1;
+            std::int32_t after = 0;
+            screened = lines.Screen(n, pattern.plainText, false,
+                                    request.backward ? 0 : static_cast<std::int32_t>(left), after);
+            if (screened == LineSource::Screened::Without) {
+                for (std::int32_t k = 0; k < after; ++k) {
+                    ++i;
+                    if (poll != nullptr && poll->Line()) {
+                        return SearchStatus::Stopped;
+                    }
+                }
+                continue;
+            }
+        }
+        const bool exists = screened != LineSource::Screened::NoLine &&
+                            (plain ? lines.GetLine(n, text) : matcher->SetLine(n));
         if (!exists) {
             if (request.backward) {
                 continue; // a start beyond the last line: go on with the lines above

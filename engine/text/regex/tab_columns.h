@@ -30,6 +30,11 @@ public:
     bool GetLine(std::int32_t n, std::string& text) override;
     bool RecordMode() const override { return editing_.RecordMode(); }
     std::string_view Terminator() const override { return editing_.Terminator(); }
+    Screened Screen(std::int32_t n, std::string_view text, bool, std::int32_t most,
+                    std::int32_t& after) override
+    {
+        return editing_.Screen(n, text, true, most, after);
+    }
 
 private:
     LineSource& editing_;

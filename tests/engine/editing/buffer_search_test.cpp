@@ -142,6 +142,35 @@ TEST_F(BufferSearchTest, TabbedLinesAreSearchedInStoredForm)
     EXPECT_EQ(Col(), 9);
 }
 
+TEST_F(BufferSearchTest, WholePagesWithoutTheTextAreSkippedAndLimitsStillHold)
+{
+    // Enough lines for many pages; the text sought stands on one line only.
+    constexpr int kLines = 8000;
+    for (int i = 1; i <= kLines; ++i)
+        ASSERT_TRUE(PutLine("line " + std::to_string(i) + (i == 6000 ? " needle" : ""),
+                            LineNumber(i), win, false));
+    Cursor(1, 1);
+    EXPECT_FALSE(SearchBuffer("needle", 5998, kCaseSensitive));
+    EXPECT_EQ(Line(), 1);
+    ASSERT_TRUE(SearchBuffer("needle", 6000, kCaseSensitive));
+    EXPECT_EQ(Line(), 6000);
+    EXPECT_EQ(Col(), 11);
+    Cursor(kLines, 1);
+    ASSERT_TRUE(SearchBuffer("needle", 0, kCaseSensitive | kBackward));
+    EXPECT_EQ(Line(), 6000);
+    Cursor(6001, 1);
+    EXPECT_FALSE(SearchBuffer("needle", 0, kCaseSensitive));
+    // A record stored with two fillers in a row: in stored form the second drops out, and the
+    // text that spans it is found although the record itself does not hold it.
+    Set("TAB_EXPAND", 0);
+    const std::string filler(1, static_cast<char>(kFillerByte));
+    ASSERT_TRUE(PutLine("ab" + filler + filler + "cd", LineNumber(7000), win, false));
+    Set("TAB_EXPAND", 1);
+    Cursor(1, 1);
+    ASSERT_TRUE(SearchBuffer("b" + filler + "c", 0, kCaseSensitive));
+    EXPECT_EQ(Line(), 7000);
+}
+
 TEST_F(BufferSearchTest, CursorMoveClearsTheHighlight)
 {
     Fill({"xabc"});
