@@ -1,9 +1,10 @@
 // The text store as a user meets it: kovrun runs small macros over a generated file of source-
 // like lines (1,000,000 unless a count is given), each a whole process timed against its peer
 // in the same rounds: loading and going to the last line against wc -l and vim, plain and
-// pattern search in the loaded buffer against grep, changing one line and saving against cp,
-// and the resident memory that holds the whole file. Usage: textstore_bench [lines [rounds]].
-// KOV_BENCH_KOVRUN names another kovrun to measure.
+// pattern search in the loaded buffer against grep, changing one line and saving against cp
+// (each as the process's time less the time of the process that only loads, divided by the
+// repetitions), and the resident memory that holds the whole file. Usage: textstore_bench [lines
+// [rounds]]. KOV_BENCH_KOVRUN names another kovrun to measure.
 #include "bench/common/rounds.h"
 
 #include <cstdio>
@@ -40,16 +41,32 @@ void Generate(const std::string& path, int count)
     }
 }
 
-// The macros: each loads the file as Unix text and goes to its last line first.
+// The macros: each loads the file as Unix text and goes to its last line first; the searches
+// and the save run several times, so that their cost stands well above the load's variation.
+constexpr int kSearches = 10;
+constexpr int kPatternSearches = 3;
+constexpr int kSaves = 5;
 const char* const kMacros = R"(MACRO_FILE TS;
 MACRO LOADEND { FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; MAKE_MESSAGE(STR(C_LINE)); }
-MACRO PLAIN { FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; TOF;
-  MAKE_MESSAGE(STR(FIND_TEXT('qwertyuiop', 0, 4))); }
-MACRO REGEX { FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; TOF;
-  MAKE_MESSAGE(STR(FIND_TEXT('s[a-z]*ch [0-9]+x', 0, 5))); }
-MACRO EDITSAVE { BACKUPS = 0; FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF;
-  GOTO_LINE(C_LINE / 2); PUT_LINE(GET_LINE); SAVE_FILE; MAKE_MESSAGE(STR(ERROR_LEVEL)); }
+MACRO PLAIN { INT i; FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; TOF; i = 0;
+  while (i < 10) { MAKE_MESSAGE(STR(FIND_TEXT('qwertyuiop', 0, 4))); i++; } }
+MACRO REGEX { INT i; FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; TOF; i = 0;
+  while (i < 3) { MAKE_MESSAGE(STR(FIND_TEXT('s[a-z]*ch [0-9]+x', 0, 5))); i++; } }
+MACRO EDITSAVE { INT i; BACKUPS = 0; FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; i = 0;
+  while (i < 5) { GOTO_LINE(C_LINE / 2); PUT_LINE(GET_LINE); SAVE_FILE; i++; }
+  MAKE_MESSAGE(STR(ERROR_LEVEL)); }
 )";
+
+// Per round, the cost of one of the count repetitions that `runs` does beyond `base`.
+std::vector<double> Each(const std::vector<double>& runs, const std::vector<double>& base,
+                         int count)
+{
+    std::vector<double> d = Difference(runs, base);
+    for (double& t : d) {
+        t /= count;
+    }
+    return d;
+}
 
 } // namespace
 
@@ -114,13 +131,12 @@ int main(int argc, char** argv)
     const char* b = "textstore";
     PrintRow(b, "load and go to the last line", t[kLoad], "wc -l", t[kWc], "5");
     PrintRow(b, "load and go to the last line", t[kLoad], "vim -es", t[kVim], "0.3");
-    PrintRow(b, "plain search, absent word (less the load)", Difference(t[kPlain], t[kLoad]),
+    PrintRow(b, "plain search for an absent word, each", Each(t[kPlain], t[kLoad], kSearches),
              "grep -cF", t[kGrepF], "2");
-    PrintRow(b, "pattern search (less the load)", Difference(t[kRegex], t[kLoad]), "grep -cE",
+    PrintRow(b, "pattern search, each", Each(t[kRegex], t[kLoad], kPatternSearches), "grep -cE",
              t[kGrepE], "2");
-    PrintRow(b, "change one line and save (less the load)", Difference(t[kSave], t[kLoad]), "cp",
-             t[kCp], "1.5");
-    PrintRow(b, "plain search, whole process", t[kPlain], "grep -cF", t[kGrepF], "-");
+    PrintRow(b, "change one line and save, each", Each(t[kSave], t[kLoad], kSaves), "cp", t[kCp],
+             "1.5");
     char memory[64];
     std::snprintf(memory, sizeof memory, "%.2f x the file",
                   static_cast<double>(loadRss) * 1024.0 / static_cast<double>(bytes));
