@@ -22,14 +22,18 @@ HFONT CreateHintFont()
 }
 
 // The size of `text` in the hint font on one line with word breaks, at most two thirds of the
-// screen wide.
+// screen wide (a word longer than that is broken too).
 SIZE MeasureText(HWND window, const char* text)
 {
     HDC dc = GetDC(window);
     HFONT font = CreateHintFont();
     HGDIOBJ old = SelectObject(dc, font);
     RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN) * 2 / 3, 0};
-    DrawTextA(dc, text, -1, &rect, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    const int widest = rect.right;
+    DrawTextA(dc, text, -1, &rect, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
+    if (rect.right > widest) {
+        rect.right = widest;
+    }
     SelectObject(dc, old);
     DeleteObject(font);
     ReleaseDC(window, dc);
@@ -107,7 +111,7 @@ void PaintText(HWND window)
     HGDIOBJ old = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
-    DrawTextA(dc, text, -1, &client, DT_WORDBREAK | DT_NOCLIP | DT_NOPREFIX);
+    DrawTextA(dc, text, -1, &client, DT_WORDBREAK | DT_EDITCONTROL | DT_NOCLIP | DT_NOPREFIX);
     SelectObject(dc, old);
     DeleteObject(font);
     EndPaint(window, &ps);

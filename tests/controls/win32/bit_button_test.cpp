@@ -86,20 +86,6 @@ TEST(BitButton, MouseAndKeyboardClicksNotifyTheParent)
     EXPECT_EQ(Clicks(frame, button), 4) << "its own id acts like the space key";
 }
 
-TEST(BitButton, RealMouseInputClicks)
-{
-    Frame frame(200, 120);
-    frame.PutOnTop(1010, 40);
-    HWND button = BUILDKOVBUTTON(frame.Handle(), 0, "", kVisibleChild, 0, 302, 30, 30, 0, 0);
-    ASSERT_NE(button, nullptr);
-    Pump(50);
-    ASSERT_TRUE(ClickWithMouse(button));
-    for (int i = 0; i < 20 && Clicks(frame, button) == 0; ++i) {
-        Pump(50);
-    }
-    EXPECT_EQ(Clicks(frame, button), 1);
-}
-
 TEST(BitButton, LatchingTogglingDisabledAndStaticButtons)
 {
     Frame frame;

@@ -142,11 +142,38 @@ Frame::~Frame()
     DestroyWindow(window_);
 }
 
+void MovePointer(int x, int y)
+{
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = (x * 65536 + 32768) / GetSystemMetrics(SM_CXSCREEN);
+    input.mi.dy = (y * 65536 + 32768) / GetSystemMetrics(SM_CYSCREEN);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &input, sizeof input);
+    SetCursorPos(x, y);
+}
+
 void Frame::PutOnTop(int x, int y)
 {
     SetWindowPos(window_, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     SetForegroundWindow(window_);
     Pump(50);
+    if (GetForegroundWindow() != window_) {
+        // Another program was in front and keeps the foreground: a real click on an empty
+        // place of the frame brings it forward.
+        RECT client{};
+        GetClientRect(window_, &client);
+        POINT corner{client.right - 4, client.bottom - 4};
+        ClientToScreen(window_, &corner);
+        MovePointer(corner.x, corner.y);
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, input, sizeof input[0]);
+        Pump(100);
+    }
+    Messages().clear();
 }
 
 bool ClickWithMouse(HWND window)
@@ -154,7 +181,7 @@ bool ClickWithMouse(HWND window)
     RECT rect{};
     GetWindowRect(window, &rect);
     POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    SetCursorPos(centre.x, centre.y);
+    MovePointer(centre.x, centre.y);
     Pump(30);
     if (WindowFromPoint(centre) != window) {
         return false;

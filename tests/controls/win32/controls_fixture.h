@@ -39,6 +39,9 @@ private:
     HWND window_ = nullptr;
 };
 
+// Moves the real pointer to (x, y) on the screen through the input queue, as a mouse would.
+void MovePointer(int x, int y);
+
 // Moves the pointer to the centre of `window` and clicks the left button there with real input;
 // false when another window covers that point.
 bool ClickWithMouse(HWND window);

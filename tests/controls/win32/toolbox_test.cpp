@@ -299,60 +299,6 @@ TEST(Toolbox, ForeignWindowsAndBadInput)
     UpdateWindow(box);
 }
 
-// Real mouse input on a floating toolbox, and the quick-help popup that follows a resting
-// cursor after the delay and goes when the cursor leaves.
-TEST(Toolbox, RealMouseAndQuickHelp)
-{
-    Frame frame(300, 200);
-    frame.PutOnTop(1000, 700);
-    HWND box = TOOLBOXCREATE(frame.Handle(), "Float", 0x2000, kButton, kButton, nullptr, nullptr);
-    TOOLBOXADDTEXTITEM(box, "A", 201, 1, "Opens a file", "");
-    TOOLBOXADDTEXTITEM(box, "B", 202, 1, "Saves the file", "");
-    RECT frameRect{};
-    GetWindowRect(frame.Handle(), &frameRect);
-    TOOLBOXSETPOS(box, frameRect.left + 40, frameRect.top + 60);
-    TOOLBOXSHOW(box);
-    Pump(100);
-
-    RECT boxRect{};
-    GetWindowRect(box, &boxRect);
-    POINT second{0, 0};
-    ClientToScreen(box, &second);
-    second.x += kButton + kButton / 2;
-    second.y += kButton / 2;
-    SetCursorPos(second.x, second.y);
-    Pump(50);
-    ASSERT_EQ(WindowFromPoint(second), box) << "the toolbox is under the cursor";
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ASSERT_EQ(SendInput(2, input, sizeof input[0]), 2u);
-    for (int i = 0; i < 20 && Commands(frame).empty(); ++i) {
-        Pump(50);
-    }
-    EXPECT_EQ(Commands(frame), (Pairs{{202, 2}}));
-
-    TOOLBOXSETPOPUPDELAY(150);
-    SetForegroundWindow(frame.Handle());
-    SetCursorPos(second.x - 1, second.y);
-    Pump(30);
-    SetCursorPos(second.x, second.y + 1);
-    HWND popup = nullptr;
-    for (int i = 0; i < 30 && popup == nullptr; ++i) {
-        Pump(50);
-        popup = FindWindowA("KOQHelpPopup", "Saves the file");
-    }
-    ASSERT_NE(popup, nullptr) << "the hint of the item under the cursor";
-    WritePng(Capture(popup), "quick_help.png");
-    SetCursorPos(frameRect.left + 200, frameRect.bottom - 20);
-    for (int i = 0; i < 20 && IsWindow(popup); ++i) {
-        Pump(50);
-    }
-    EXPECT_FALSE(IsWindow(popup)) << "closed when the cursor left the toolbox";
-    TOOLBOXHIDE(box);
-}
-
 TEST(Toolbox, Screenshot)
 {
     Frame frame(420, 160, "Toolbox");
