@@ -101,6 +101,9 @@ void ResetBuffer(int window)
     fresh.terminator = b.terminator;
     fresh.fileType = b.fileType;
     fresh.keyAssignments = b.keyAssignments;
+    // The link count says how many other windows show this record; a reset changes the text,
+    // not who shows it.
+    fresh.linkCount = b.linkCount;
     b = std::move(fresh);
     b.bufferId = NextId(table.bufferIdCounter);
     b.clearedByReset = 1;
@@ -181,17 +184,30 @@ void DeleteWindow()
     WindowRecord* w = table.current;
     if (!w)
         return;
-    DiscardUndo(n);
-    if (w->buffer->linkCount > 0)
-        UnlinkWindow();
-    BufferRecord& b = *w->buffer;
-    CloseBuffer(n);
-    b.highlight = HighlightFields{};
-    EraseLines(n);
-    ResetBuffer(n);
+    if (w->buffer->linkCount > 0) {
+        // The other windows keep the shared text, its undo records and its file; this window
+        // only lets go of it. Window 0 stays and needs a buffer of its own.
+        BufferRecord* own = nullptr;
+        if (n == 0 && !(own = NewBufferRecord())) {
+            SetErrorLevel(1002);
+            return;
+        }
+        --w->buffer->linkCount;
+        w->buffer = own;
+        if (own)
+            ResetBuffer(n);
+    } else {
+        DiscardUndo(n);
+        BufferRecord& b = *w->buffer;
+        CloseBuffer(n);
+        b.highlight = HighlightFields{};
+        EraseLines(n);
+        ResetBuffer(n);
+    }
     if (n == 0) {
-        b.sourceName = kScratchBufferName;
-        b.fileName = kScratchBufferName;
+        w->buffer->sourceName = kScratchBufferName;
+        w->buffer->fileName = kScratchBufferName;
+        MakeCurrent(0);
         return;
     }
     delete w->buffer;
@@ -250,6 +266,29 @@ void UnlinkWindow()
     w->buffer = fresh;
     ResetBuffer(table.currentNumber);
     MakeCurrent(table.currentNumber);
+}
+
+void EraseBuffer(int window)
+{
+    if (!Buffer(window))
+        return;
+    BufferEraseNoReset(window);
+    ResetBuffer(window);
+}
+
+bool LinkCountsAgree()
+{
+    for (int i = 0; i <= table.count; ++i) {
+        const BufferRecord* b = table.windows[i] ? table.windows[i]->buffer : nullptr;
+        if (!b)
+            return false;
+        int sharing = 0;
+        for (int j = 0; j <= table.count; ++j)
+            sharing += table.windows[j]->buffer == b ? 1 : 0;
+        if (b->linkCount + 1 != sharing)
+            return false;
+    }
+    return true;
 }
 
 void SelectWindow(int n)

@@ -54,6 +54,12 @@ void DeleteWindow();
 bool LinkWindow(int w);
 // Gives the current window a new empty buffer when its buffer is shared.
 void UnlinkWindow();
+// ERASE_WINDOW: the window's buffer becomes an empty, unnamed text; windows linked to it show
+// the same empty text.
+void EraseBuffer(int window);
+// True when every buffer's link count is the number of windows showing it less one, the rule
+// every operation here keeps (a buffer is freed only when no window shows it).
+bool LinkCountsAgree();
 // Makes window n current: above the count selects 1, 0 or less the last.
 void SelectWindow(int n);
 // As SelectWindow; the shell also activates the window's MDI child.

@@ -13,6 +13,7 @@
 #include "engine/text/file_save.h"
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
+#include "engine/text/window_table.h"
 
 namespace kov::runtime::editor {
 
@@ -80,8 +81,7 @@ enum Command : int
 // ERASE_WINDOW: the window keeps its place but its buffer becomes an empty, unnamed text.
 void EraseWindow(int window)
 {
-    text::BufferEraseNoReset(window);
-    text::ResetBuffer(window);
+    text::EraseBuffer(window);
     display::Redraw();
 }
 

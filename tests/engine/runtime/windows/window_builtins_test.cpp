@@ -104,6 +104,28 @@ TEST_F(WindowBuiltinsTest, LinkedWindowsShareOneBuffer)
     EXPECT_EQ(Body("ERROR_LEVEL = 0; LINK_WINDOW(9); return(ERROR_LEVEL);"), 1100);
 }
 
+// Erasing, loading into or deleting one of two linked windows leaves the other one its buffer:
+// each sequence ends by editing window 1 and shutting down, which once touched freed memory.
+TEST_F(WindowBuiltinsTest, LinkedWindowsOutliveEraseLoadAndDelete)
+{
+    const std::string a = WriteFile("a.txt", "a1\na2\n");
+    const std::string sequences[] = {
+        "CREATE_WINDOW; LINK_WINDOW(1); ERASE_WINDOW; DELETE_WINDOW;",
+        "CREATE_WINDOW; LINK_WINDOW(1); LOAD_FILE('" + a + "'); DELETE_WINDOW;",
+        "CREATE_WINDOW; LINK_WINDOW(1); ERASE_WINDOW; UNLINK_WINDOW; DELETE_WINDOW;",
+        "CREATE_WINDOW; LINK_WINDOW(1); CREATE_WINDOW; LINK_WINDOW(2); ERASE_WINDOW; "
+        "DELETE_WINDOW; DELETE_WINDOW;",
+    };
+    for (const std::string& sequence : sequences) {
+        EXPECT_EQ(Body(sequence + " SWITCH_WINDOW(1); TEXT('x'); return((WINDOW_COUNT * 10) + "
+                                  "LINK_STAT);"),
+                  10)
+            << sequence;
+        EXPECT_NE(Line(1, 1).find('x'), std::string::npos) << sequence;
+        EXPECT_TRUE(text::LinkCountsAgree()) << sequence;
+    }
+}
+
 TEST_F(WindowBuiltinsTest, PutLineToWinEditsAnotherWindowsBuffer)
 {
     const std::string a = WriteFile("a.txt", "abcdef\r\nab\r\n");
