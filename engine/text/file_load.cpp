@@ -231,10 +231,21 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
         ++b.lineCount;
         return true;
     };
+    // Where the line being read starts in the file. A line that cannot be stored is not lost:
+    // reading stops and later resumes at its start.
+    std::int64_t unstored = -1;
+    auto lineStart = [&f] { return std::int64_t(f.Position()) + f.fill - f.count; };
+    auto store = [&](std::int64_t start, std::string_view line) {
+        if (add(line))
+            return true;
+        unstored = start;
+        error = kOutOfStore;
+        return false;
+    };
     std::int32_t read = 0;
-    bool stopped = false;
     if (!continuing && b.fixedLineLength == 0 && count > 0) {
         int length = 0;
+        const std::int64_t start = lineStart();
         error = BfReadLine(f, text, kMaxLineLength, length);
         if (error == kBfEndOfFile) {
             atEnd = true;
@@ -242,16 +253,17 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
         } else if (error == 0) {
             const std::string_view line(text, static_cast<std::size_t>(length));
             if (!TakeFormatLine(w, b, line))
-                stopped = !add(line);
+                (void)store(start, line);
             ++read;
         }
     }
-    while (error == 0 && !atEnd && !stopped && read < count) {
+    while (error == 0 && !atEnd && read < count) {
         if (read % kPageCheckInterval == 0 && VmVacantPages() < kPagesKeptFree) {
             error = kOutOfStore;
             break;
         }
         int length = 0;
+        const std::int64_t start = lineStart();
         if (b.fixedLineLength == 0)
             error = BfReadLine(f, text, kMaxLineLength, length);
         else
@@ -261,22 +273,17 @@ int ReadLines(int window, BufferedFile& f, std::int32_t count, bool continuing)
             error = 0;
             break;
         }
-        if (error != 0)
+        if (error != 0 || !store(start, std::string_view(text, static_cast<std::size_t>(length))))
             break;
-        stopped = !add(std::string_view(text, static_cast<std::size_t>(length)));
         ++read;
     }
     if (held)
         VmUnlock(lock);
-    // A line record that could not be placed (the swap file full or not writable) leaves the
-    // file partly read, as a full page table does.
-    if (stopped && error == 0)
-        error = kOutOfStore;
     // The end counts as reached when nothing is left after the last line read.
     if (error == 0 && !atEnd && f.count == 0 && f.endSeen)
         atEnd = true;
     b.eofInMemory = atEnd ? 1 : 0;
-    b.sourcePosition = BfTellRead(f);
+    b.sourcePosition = unstored >= 0 ? unstored : BfTellRead(f);
     b.lastLine = previous;
     if (continuing) {
         if (b.cachedLineNumber.value >= oldCount && !VmIsNil(b.lastLine)) {
@@ -342,15 +349,17 @@ int DetectFileType(const std::uint8_t* bytes, std::size_t count)
 BufferedFile* OpenSourceFile(BufferRecord& b, int& error)
 {
     error = 0;
-    if (PoolEntry* e = FindEntry(b.openFile))
-        return e->block.get();
-    PoolEntry* e = OpenInPool(b.sourceName, b.readOnly != 0, error);
-    if (!e)
+    BufferedFile* f = nullptr;
+    if (PoolEntry* e = FindEntry(b.openFile)) {
+        f = e->block.get();
+    } else if (PoolEntry* opened = OpenInPool(b.sourceName, b.readOnly != 0, error)) {
+        f = &Attach(b, *opened);
+    } else {
         return nullptr;
-    BufferedFile& f = Attach(b, *e);
-    if (b.sourcePosition != 0)
-        error = BfSeekRead(f, kSeekBegin, static_cast<std::int32_t>(b.sourcePosition));
-    return error == 0 ? &f : nullptr;
+    }
+    // The file may have been read past the source position (a line read but not stored).
+    error = BfSeekRead(*f, kSeekBegin, static_cast<std::int32_t>(b.sourcePosition));
+    return error == 0 ? f : nullptr;
 }
 
 void CloseSourceFile(BufferRecord& b)

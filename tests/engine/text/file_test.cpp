@@ -331,6 +331,43 @@ TEST_F(FileTest, AFilePastTheOldPageLimitIsHeldWholeEditedAndSaved)
     EXPECT_TRUE(ReadWhole(path) == bytes);
 }
 
+// When the swap file cannot be made (no directory to make it in, or no descriptor left) the
+// frames fill up and reading stops with 1002; the line that found no room is read again later,
+// so that neither reading on nor saving loses a line.
+TEST_F(FileTest, ALineWithoutRoomIsReadAgainLater)
+{
+    SetSetting(Setting::EOF_CR, 1);
+    const std::string bytes = Numbered(30000, "\n");
+    const std::string path = scratch.File("lazy.txt");
+    for (const int refusal : {kDosPathNotFound, kDosTooManyFiles}) {
+        // A fresh store, whose swap file is not made yet.
+        ShutdownWindowTable();
+        CloseFilePool();
+        StartVm(kSmallHeap);
+        InitWindowTable();
+        ASSERT_TRUE(NewWindow());
+        win = Windows().currentNumber;
+        Buf().fileType = kFileTypeDetect;
+        WriteWhole(path, bytes);
+        ASSERT_TRUE(LoadFile(path, 0, false));
+        {
+            DosFaultScope fault([refusal](DosOperation op, DosHandle, std::uint32_t&) {
+                return op == DosOperation::Create ? refusal : 0;
+            });
+            SetErrorLevel(0);
+            const FoundLine last = FindLine(LineNumber(30000), win);
+            EXPECT_EQ(ErrorLevel(), 1002) << refusal;
+            EXPECT_LT(last.number.value, 30000) << refusal;
+            EXPECT_EQ(GetLineText(last.number, win), "line " + std::to_string(last.number.value));
+        }
+        // With room again the save copies the unread rest from the line that was refused.
+        ASSERT_TRUE(SaveFile()) << ErrorLevel();
+        EXPECT_TRUE(ReadWhole(path) == bytes) << refusal;
+        EXPECT_EQ(FindLine(LineNumber(30000), win).number.value, 30000);
+        EXPECT_EQ(GetLineText(LineNumber(30000), win), "line 30000");
+    }
+}
+
 TEST_F(FileTest, FileLockingMarksTheFileReadOnlyWhileEdited)
 {
     SetSetting(Setting::FILE_LOCKING, 1);
