@@ -197,6 +197,14 @@ int BfFlush(BufferedFile& file)
     return 0;
 }
 
+int BfCommit(BufferedFile& file)
+{
+    if (const int result = BfFlush(file)) {
+        return result;
+    }
+    return DosCommit(file.handle);
+}
+
 int BfPutChar(BufferedFile& file, std::uint8_t c)
 {
     if (IsReadOnly(file)) {

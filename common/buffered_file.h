@@ -134,6 +134,8 @@ int BfOpen(std::string_view name, int mode, BufferedFile& file, std::uint16_t si
 int BfClose(BufferedFile& file);
 // Writes the pending bytes; 241 on a short write. A failed flush keeps the pending data.
 int BfFlush(BufferedFile& file);
+// Flushes, then commits the file to the disk (DosCommit).
+int BfCommit(BufferedFile& file);
 // Stores one character, flushing first when no space is left. Writing to a file opened for
 // reading only gives 5 (access denied), here and in BfWrite.
 int BfPutChar(BufferedFile& file, std::uint8_t c);
@@ -205,6 +207,8 @@ int DosClose(DosHandle handle);
 int DosSeek(DosHandle handle, int method, std::int32_t offset, std::int32_t* newPosition = nullptr);
 int DosTell(DosHandle handle, std::int32_t& position);
 int DosSeekEnd(DosHandle handle, std::int32_t* newPosition = nullptr);
+// Commits the file: everything written through the handle is on the disk when it returns.
+int DosCommit(DosHandle handle);
 
 // The fault seam of the raw layer, for tests of every module that writes files.
 enum class DosOperation
@@ -214,7 +218,10 @@ enum class DosOperation
     Read,
     Write,
     Close,
-    Seek
+    Seek,
+    Commit, // DosCommit: the file's data to the disk
+    Rename, // FileRename and FileReplace
+    Link    // FileLink
 };
 // Called before each raw operation with the number of bytes asked (0 where none). Returning a
 // DOS error number fails the call without touching the file; returning 0 lets it run, and for
@@ -225,6 +232,8 @@ void DosSetFaultHook(DosFaultHook hook);
 // Conveniences over the hook: the nth raw write from now (1 = the next) fails with error,
 // or writes only bytes of what it was asked. Clearing removes any hook.
 void DosFailNthWrite(int nth, int error);
+// The nth call of operation from now (1 = the next) fails with error.
+void DosFailNthOperation(DosOperation operation, int nth, int error);
 void DosShortNthWrite(int nth, std::uint32_t bytes);
 void DosClearFaults();
 

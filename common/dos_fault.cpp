@@ -28,13 +28,19 @@ void DosClearFaults()
 
 void DosFailNthWrite(int nth, int error)
 {
+    DosFailNthOperation(DosOperation::Write, nth, error);
+}
+
+void DosFailNthOperation(DosOperation operation, int nth, int error)
+{
     int remaining = nth;
-    DosSetFaultHook([remaining, error](DosOperation operation, DosHandle, std::uint32_t&) mutable {
-        if (operation == DosOperation::Write && remaining > 0 && --remaining == 0) {
-            return error;
-        }
-        return 0;
-    });
+    DosSetFaultHook(
+        [operation, remaining, error](DosOperation op, DosHandle, std::uint32_t&) mutable {
+            if (op == operation && remaining > 0 && --remaining == 0) {
+                return error;
+            }
+            return 0;
+        });
 }
 
 void DosShortNthWrite(int nth, std::uint32_t bytes)

@@ -89,6 +89,15 @@ int DosSeek(DosHandle handle, int method, std::int32_t offset, std::int32_t* new
     return result;
 }
 
+int DosCommit(DosHandle handle)
+{
+    std::uint32_t none = 0;
+    if (const int fault = detail::DosCheckFault(DosOperation::Commit, handle, none)) {
+        return fault;
+    }
+    return detail::PlatformCommit(handle);
+}
+
 int DosTell(DosHandle handle, std::int32_t& position)
 {
     return detail::PlatformSeek(handle, kSeekCurrent, 0, position);

@@ -29,7 +29,8 @@ std::string CandidateName(std::uint32_t attempt)
 
 } // namespace
 
-int CreateUniqueFile(std::string_view directory, std::string& fullName)
+int CreateUniqueFile(std::string_view directory, std::string& fullName, std::string_view prefix,
+                     std::string_view extension)
 {
     std::string base(directory);
     if (!base.empty() && !IsPathSeparator(base.back()) && !(kPathHasDrives && base.back() == ':')) {
@@ -37,7 +38,8 @@ int CreateUniqueFile(std::string_view directory, std::string& fullName)
     }
     int error = kDosPathNotFound;
     for (std::uint32_t attempt = 0; attempt < 100; ++attempt) {
-        const std::string candidate = base + CandidateName(attempt);
+        const std::string candidate =
+            base + std::string(prefix) + CandidateName(attempt) + std::string(extension);
         error = detail::PlatformCreateNew(candidate);
         if (error == 0) {
             fullName = PathExpand(candidate, std::string::npos);
@@ -121,6 +123,10 @@ int FileCopy(std::string_view source, std::string_view destination, void* buffer
         }
     }
     DosClose(in);
+    // The copy is on the disk before anyone is told it is made.
+    if (error == 0) {
+        error = DosCommit(out);
+    }
     const int closeError = DosClose(out);
     if (error == 0) {
         error = closeError;

@@ -42,14 +42,23 @@ int FileSetAttributes(std::string_view path, std::uint16_t attributes);
 int FileDelete(std::string_view path);
 // Renames (or moves within a volume) a file; fails with 5 when newPath exists.
 int FileRename(std::string_view oldPath, std::string_view newPath);
+// Renames oldPath to newPath within a volume, replacing an existing newPath in one step: at
+// every instant the name holds either the old or the new file. On Linux the directory entry is
+// committed to the disk as well. 0 or a DOS error.
+int FileReplace(std::string_view oldPath, std::string_view newPath);
+// Gives the existing file the second name newPath (a hard link); 0 or a DOS error (5 where the
+// file system has no links, 17 across volumes).
+int FileLink(std::string_view existing, std::string_view newPath);
 
 // The last-write time of a file as seconds since 1970 (UTC); 0 or a DOS error.
 int FileGetTime(std::string_view path, std::int64_t& seconds);
 int FileSetTime(std::string_view path, std::int64_t seconds);
 
 // Creates a new, uniquely named empty file in directory (empty = current directory), closes
-// it and returns its full name in fullName; 0 or a DOS error.
-int CreateUniqueFile(std::string_view directory, std::string& fullName);
+// it and returns its full name in fullName; 0 or a DOS error. The name is prefix followed by
+// eight hexadecimal digits and then extension (both may be empty).
+int CreateUniqueFile(std::string_view directory, std::string& fullName,
+                     std::string_view prefix = {}, std::string_view extension = {});
 // The directory part of path, expanded; fails with 3 for a network path (two separators in a
 // row) and for a directory longer than 128 characters; otherwise creates a uniquely named file
 // there (left in place), and returns its full name. 0 or a DOS error.

@@ -29,6 +29,7 @@ int PlatformRead(DosHandle handle, void* buffer, std::uint32_t count, std::uint3
 int PlatformWrite(DosHandle handle, const void* buffer, std::uint32_t count,
                   std::uint32_t& bytesWritten);
 int PlatformClose(DosHandle handle);
+int PlatformCommit(DosHandle handle);
 int PlatformSeek(DosHandle handle, int method, std::int32_t offset, std::int32_t& newPosition);
 
 // Creates path only when it does not exist yet: 0, 80 when it exists, or a DOS error.

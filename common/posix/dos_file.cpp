@@ -97,6 +97,17 @@ int PlatformWrite(DosHandle handle, const void* buffer, std::uint32_t count,
     return 0;
 }
 
+int PlatformCommit(DosHandle handle)
+{
+    if (handle == kNoHandle) {
+        return kDosInvalidHandle;
+    }
+    if (::fsync(handle) != 0) {
+        return DosErrorFromErrno(errno);
+    }
+    return 0;
+}
+
 int PlatformClose(DosHandle handle)
 {
     if (handle == kNoHandle) {

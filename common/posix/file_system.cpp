@@ -208,10 +208,37 @@ int FileDelete(std::string_view path)
     return 0;
 }
 
-int FileRename(std::string_view oldPath, std::string_view newPath)
+namespace {
+
+// The fault hook's say on a call that renames or links: 0 to go on, else the error.
+int RenameFault(DosOperation operation)
 {
-    const std::string from = ResolveExistingPath(detail::SystemName(oldPath));
-    const std::string to = ResolveForCreate(detail::SystemName(newPath));
+    std::uint32_t none = 0;
+    return detail::DosCheckFault(operation, kNoHandle, none);
+}
+
+// Commits the directory holding path, so that a new or replaced entry survives a crash.
+void CommitDirectory(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::string directory =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The fault hook, then both names of a rename or link resolved; 0 or the error.
+int ResolvePair(DosOperation operation, std::string_view oldPath, std::string_view newPath,
+                std::string& from, std::string& to)
+{
+    if (const int fault = RenameFault(operation)) {
+        return fault;
+    }
+    from = ResolveExistingPath(detail::SystemName(oldPath));
+    to = ResolveForCreate(detail::SystemName(newPath));
     if (from.empty()) {
         return kDosFileNotFound;
     }
@@ -222,11 +249,51 @@ int FileRename(std::string_view oldPath, std::string_view newPath)
     if (::lstat(from.c_str(), &st) != 0) {
         return detail::DosErrorFromErrno(errno, from);
     }
+    return 0;
+}
+
+} // namespace
+
+int FileRename(std::string_view oldPath, std::string_view newPath)
+{
+    std::string from, to;
+    if (const int error = ResolvePair(DosOperation::Rename, oldPath, newPath, from, to)) {
+        return error;
+    }
     // DOS never replaces an existing file by renaming onto it.
     if (to != from && Exists(to)) {
         return kDosAccessDenied;
     }
     if (::rename(from.c_str(), to.c_str()) != 0) {
+        return detail::DosErrorFromErrno(errno, to);
+    }
+    return 0;
+}
+
+int FileReplace(std::string_view oldPath, std::string_view newPath)
+{
+    std::string from, to;
+    if (const int error = ResolvePair(DosOperation::Rename, oldPath, newPath, from, to)) {
+        return error;
+    }
+    struct stat st;
+    if (::stat(to.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        return kDosAccessDenied;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return detail::DosErrorFromErrno(errno, to);
+    }
+    CommitDirectory(to);
+    return 0;
+}
+
+int FileLink(std::string_view existing, std::string_view newPath)
+{
+    std::string from, to;
+    if (const int error = ResolvePair(DosOperation::Link, existing, newPath, from, to)) {
+        return error;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
         return detail::DosErrorFromErrno(errno, to);
     }
     return 0;

@@ -155,6 +155,15 @@ int PlatformClose(DosHandle handle)
     return CloseHandle(system) ? 0 : LastDosError();
 }
 
+int PlatformCommit(DosHandle handle)
+{
+    HANDLE system = SystemHandle(handle);
+    if (system == INVALID_HANDLE_VALUE) {
+        return kDosInvalidHandle;
+    }
+    return FlushFileBuffers(system) ? 0 : LastDosError();
+}
+
 int PlatformSeek(DosHandle handle, int method, std::int32_t offset, std::int32_t& newPosition)
 {
     HANDLE system = SystemHandle(handle);

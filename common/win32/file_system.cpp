@@ -102,15 +102,37 @@ int FileDelete(std::string_view path)
     return 0;
 }
 
-int FileRename(std::string_view oldPath, std::string_view newPath)
+namespace {
+
+// The fault hook's say on a call that renames or links: 0 to go on, else the error.
+int RenameFault(DosOperation operation)
 {
-    const std::string from = detail::SystemName(oldPath);
-    const std::string to = detail::SystemName(newPath);
+    std::uint32_t none = 0;
+    return detail::DosCheckFault(operation, kNoHandle, none);
+}
+
+// The fault hook, then the system names of both files of a rename or link; 0 or the error.
+int NamePair(DosOperation operation, std::string_view oldPath, std::string_view newPath,
+             std::string& from, std::string& to)
+{
+    if (const int fault = RenameFault(operation)) {
+        return fault;
+    }
+    from = detail::SystemName(oldPath);
+    to = detail::SystemName(newPath);
     if (from.empty()) {
         return kDosFileNotFound;
     }
-    if (to.empty()) {
-        return kDosPathNotFound;
+    return to.empty() ? kDosPathNotFound : 0;
+}
+
+} // namespace
+
+int FileRename(std::string_view oldPath, std::string_view newPath)
+{
+    std::string from, to;
+    if (const int error = NamePair(DosOperation::Rename, oldPath, newPath, from, to)) {
+        return error;
     }
     if (!MoveFileA(from.c_str(), to.c_str())) {
         const DWORD error = GetLastError();
@@ -119,6 +141,44 @@ int FileRename(std::string_view oldPath, std::string_view newPath)
             return kDosAccessDenied;
         }
         return detail::DosErrorFromWin32(error);
+    }
+    return 0;
+}
+
+int FileReplace(std::string_view oldPath, std::string_view newPath)
+{
+    std::string from, to;
+    if (const int error = NamePair(DosOperation::Rename, oldPath, newPath, from, to)) {
+        return error;
+    }
+    constexpr DWORD kFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+    if (MoveFileExA(from.c_str(), to.c_str(), kFlags)) {
+        return 0;
+    }
+    const int error = detail::LastDosError();
+    // Windows will not replace a read-only file: the old file loses that attribute first and
+    // gets it back when the replacement still fails.
+    const DWORD attributes = GetFileAttributesA(to.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY) ||
+        !SetFileAttributesA(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) {
+        return error;
+    }
+    if (MoveFileExA(from.c_str(), to.c_str(), kFlags)) {
+        return 0;
+    }
+    const int second = detail::LastDosError();
+    SetFileAttributesA(to.c_str(), attributes);
+    return second;
+}
+
+int FileLink(std::string_view existing, std::string_view newPath)
+{
+    std::string from, to;
+    if (const int error = NamePair(DosOperation::Link, existing, newPath, from, to)) {
+        return error;
+    }
+    if (!CreateHardLinkA(to.c_str(), from.c_str(), nullptr)) {
+        return detail::LastDosError();
     }
     return 0;
 }

@@ -25,17 +25,6 @@ namespace {
 
 constexpr std::size_t kSaveBufferMaximum = 64000;
 
-int renameFailCountdown = 0;
-int renameFailError = 0;
-
-// FileRename with the test seam in front of it.
-int SaveRename(const std::string& from, const std::string& to)
-{
-    if (renameFailCountdown > 0 && --renameFailCountdown == 0)
-        return renameFailError;
-    return FileRename(from, to);
-}
-
 // A heap block for file copies: half the free heap less `reserve`, clamped to
 // [minimum, maximum]; falls back to `fallback` bytes.
 struct CopyBuffer
@@ -110,9 +99,45 @@ int WriteBuffer(BufferRecord& b, BufferedFile& out, BufferedFile* source, std::i
     return error;
 }
 
-// Makes the backup of target as BACKUPS asks. movedTo receives the backup's name when the
-// original was moved there (rather than copied). 0, or the error that stopped it.
-int MakeBackup(BufferRecord& b, const std::string& target, CopyBuffer& buffer, std::string& movedTo)
+// Makes a recognisable temporary name in directory: leftovers of an interrupted save can be
+// told from the user's files.
+std::string TemporaryName(const std::string& directory)
+{
+    std::string name;
+    if (CreateUniqueFile(directory, name, kSaveTempPrefix, ".TMP") != 0)
+        name = directory + kSaveTempName;
+    return name;
+}
+
+// Puts a copy of target under the name backup: a second name of the same file where the file
+// system has links (a link is never half made), else a copy through the buffer. Either is made
+// under a temporary name and then replaces an old backup in one step, so that a failed copy
+// leaves the old backup as it was and no truncated one. 0, or the error that stopped it.
+int BackUpTo(const BufferRecord& b, const std::string& target, const std::string& backup,
+             CopyBuffer& buffer)
+{
+    const std::string temp = TemporaryName(PathDirectory(backup));
+    (void)FileDelete(temp);
+    const bool linked = FileLink(target, temp) == 0;
+    int error = linked ? 0 : FileCopy(target, temp, buffer.bytes.get(), buffer.size, false);
+    if (error == 0) {
+        if (FileExists(backup) == 1)
+            (void)FileSetAttributes(backup, 0);
+        error = FileReplace(temp, backup);
+    }
+    if (error != 0) {
+        (void)FileDelete(temp);
+        return error;
+    }
+    // A link shares the original's attributes already; a copy is given them.
+    if (!linked)
+        (void)FileSetAttributes(backup, b.originalAttributes);
+    return 0;
+}
+
+// Makes the backup of target as BACKUPS asks: mode 1 beside it with the extension ".BAK",
+// mode 2 under the same name in BACKUP_PATH. The original stays where it is. 0, or the error.
+int MakeBackup(BufferRecord& b, const std::string& target, CopyBuffer& buffer)
 {
     const std::uint8_t mode = GetSetting(Setting::BACKUPS);
     const int kind = mode & 0x0F;
@@ -123,69 +148,12 @@ int MakeBackup(BufferRecord& b, const std::string& target, CopyBuffer& buffer, s
     b.backupMade = 1;
     if (FileExists(target) != 1)
         return 0;
-    if (kind == 1) {
-        const std::string backup = PathDirName(target) + kBackupExtension;
-        if (FileExists(backup) == 1) {
-            (void)FileSetAttributes(backup, 0);
-            (void)FileDelete(backup);
-        }
-        const int error = SaveRename(target, backup);
-        if (error != 0)
-            return error;
-        (void)FileSetAttributes(backup, b.originalAttributes);
-        movedTo = backup;
-        return 0;
-    }
+    if (kind == 1)
+        return BackUpTo(b, target, PathDirName(target) + kBackupExtension, buffer);
     const std::string& directory = Engine().backupPath;
     if (directory.empty())
         return kDosPathNotFound;
-    const std::string backup = ExpandFileName(directory + PathNameExt(target));
-    if (directory.size() >= 2 && target.size() >= 2 && directory.compare(0, 2, target, 0, 2) == 0) {
-        if (FileExists(backup) == 1) {
-            (void)FileSetAttributes(backup, 0);
-            (void)FileDelete(backup);
-        }
-        if (SaveRename(target, backup) == 0) {
-            (void)FileSetAttributes(backup, b.originalAttributes);
-            movedTo = backup;
-            return 0;
-        }
-    }
-    const int error = FileCopy(target, backup, buffer.bytes.get(), buffer.size, false);
-    if (error == 0)
-        (void)FileSetAttributes(backup, b.originalAttributes);
-    return error;
-}
-
-// Puts the written temporary file in place of target, keeping the old file until the new one
-// is there. 0, or the error with the old file back under its name.
-int PutInPlace(const std::string& temp, const std::string& target, const std::string& movedTo)
-{
-    std::string aside;
-    if (FileExists(target) == 1) {
-        // The old file steps aside under a unique name instead of being deleted, so that a
-        // failing rename can put it back.
-        int error = CreateUniqueFile(PathDirectory(target), aside);
-        if (error == 0)
-            error = FileDelete(aside);
-        if (error == 0) {
-            (void)FileSetAttributes(target, 0);
-            error = SaveRename(target, aside);
-        }
-        if (error != 0)
-            return error;
-    }
-    const int error = SaveRename(temp, target);
-    if (error == 0) {
-        if (!aside.empty())
-            (void)FileDelete(aside);
-        return 0;
-    }
-    if (!aside.empty())
-        (void)FileRename(aside, target);
-    else if (!movedTo.empty())
-        (void)FileRename(movedTo, target);
-    return error;
+    return BackUpTo(b, target, ExpandFileName(directory + PathNameExt(target)), buffer);
 }
 
 // The steps every save ends with, successful or not.
@@ -199,12 +167,6 @@ void FinishSave(int window, const WindowRecord& w)
 }
 
 } // namespace
-
-void FailNthSaveRename(int nth, int error)
-{
-    renameFailCountdown = nth;
-    renameFailError = error;
-}
 
 bool SaveFile()
 {
@@ -245,9 +207,7 @@ bool SaveFile()
 
     const std::string fileName = ExpandFileName(b.fileName);
     const std::string directory = PathDirectory(fileName);
-    std::string temp;
-    if (CreateUniqueFile(directory, temp) != 0)
-        temp = directory + kSaveTempName;
+    const std::string temp = TemporaryName(directory);
     auto* out = reinterpret_cast<BufferedFile*>(buffer.bytes.get());
     const auto blockSize = static_cast<std::uint16_t>(buffer.size);
     if (BfOpen(temp, kModeCreate | kModeWrite, *out, blockSize) != 0) {
@@ -261,6 +221,9 @@ bool SaveFile()
     out->terminator2 = b.terminator[1];
     std::int64_t restStart = 0;
     error = WriteBuffer(b, *out, source, restStart);
+    // The new text is on the disk before it takes the old one's name.
+    if (error == 0)
+        error = BfCommit(*out);
     const int closeError = BfClose(*out);
     if (error == 0)
         error = closeError;
@@ -275,13 +238,13 @@ bool SaveFile()
     if (!b.readOnly && FileExists(b.sourceName) == 1)
         (void)FileSetAttributes(b.sourceName, b.currentAttributes);
     std::string target = ExpandFileName(PathDirectory(temp) + PathNameExt(fileName));
-    std::string movedTo;
-    if (window != 0 && MakeBackup(b, target, buffer, movedTo) != 0)
+    if (window != 0 && MakeBackup(b, target, buffer) != 0)
         SetErrorLevel(1017);
-    error = PutInPlace(temp, target, movedTo);
+    // One step replaces the old file by the new: the name never stands empty.
+    error = FileReplace(temp, target);
     if (error != 0) {
-        // The old file is back under its name; the new text stays in the temporary file, which
-        // the buffer now names.
+        // The old file keeps its name; the new text stays in the temporary file, which the
+        // buffer now names.
         SetErrorLevel(static_cast<std::uint16_t>(error));
         target = temp;
     }

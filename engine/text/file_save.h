@@ -6,8 +6,10 @@
 
 namespace kov::text {
 
-// The name used for the temporary file when no unique one can be made.
+// The name used for the temporary file when no unique one can be made, and the start of the
+// unique names (followed by eight hexadecimal digits and ".TMP").
 inline constexpr const char* kSaveTempName = "!!KO!!.TMP";
+inline constexpr const char* kSaveTempPrefix = "!!KO!!";
 inline constexpr const char* kBackupExtension = ".BAK";
 
 // Writes the current buffer to its file name. False with ERROR_LEVEL set when it could not be
@@ -17,8 +19,5 @@ bool SaveFile();
 // COPY_FILE: copies from to to (appending when append is set) keeping date, time and
 // attributes; 0 or an error code (2 empty name, 241 short write, -1 no buffer).
 int CopyFile(std::string_view from, std::string_view to, bool append);
-
-// Test seam: the next n-th rename SaveFile makes (1 = the next) fails with error.
-void FailNthSaveRename(int nth, int error);
 
 } // namespace kov::text

@@ -80,6 +80,43 @@ TEST(FileSystemTest, DeleteAndRename)
     EXPECT_EQ(FileDelete(Bare(dir.Path())), kDosAccessDenied);
 }
 
+// Replace renames over an existing file in one step; a link is a second name of the same file;
+// both, and rename, fail through the fault hook like every other file operation.
+TEST(FileSystemTest, ReplaceLinkAndTheirFaults)
+{
+    TempDir dir;
+    WriteFile(dir.File("NEW.TXT"), "new");
+    WriteFile(dir.File("OLD.TXT"), "old");
+    EXPECT_EQ(FileReplace(dir.File("NEW.TXT"), dir.File("OLD.TXT")), 0);
+    EXPECT_EQ(ReadFile(dir.File("OLD.TXT")), "new");
+    EXPECT_EQ(FileExists(dir.File("NEW.TXT")), 0);
+    EXPECT_EQ(FileReplace(dir.File("NEW.TXT"), dir.File("OLD.TXT")), kDosFileNotFound);
+    EXPECT_EQ(FileReplace(dir.File("OLD.TXT"), dir.File("FRESH.TXT")), 0);
+    EXPECT_EQ(ReadFile(dir.File("FRESH.TXT")), "new");
+
+    if (FileLink(dir.File("FRESH.TXT"), dir.File("TWIN.TXT")) == 0) {
+        EXPECT_EQ(ReadFile(dir.File("TWIN.TXT")), "new");
+        EXPECT_EQ(FileDelete(dir.File("FRESH.TXT")), 0);
+        EXPECT_EQ(ReadFile(dir.File("TWIN.TXT")), "new");
+    }
+    WriteFile(dir.File("A.TXT"), "a");
+    for (const DosOperation op : {DosOperation::Rename, DosOperation::Link}) {
+        DosFailNthOperation(op, 1, kDosWriteFault);
+        const int rename = FileRename(dir.File("A.TXT"), dir.File("B.TXT"));
+        const int replace = FileReplace(dir.File("A.TXT"), dir.File("B.TXT"));
+        const int link = FileLink(dir.File("A.TXT"), dir.File("C.TXT"));
+        DosClearFaults();
+        const bool renames = op == DosOperation::Rename;
+        EXPECT_EQ(rename, renames ? kDosWriteFault : 0);
+        // After a working rename A is gone; after a failed one the replace works.
+        EXPECT_EQ(replace, renames ? 0 : kDosFileNotFound);
+        EXPECT_EQ(link, renames ? kDosFileNotFound : kDosWriteFault);
+        WriteFile(dir.File("A.TXT"), "a");
+        (void)FileDelete(dir.File("B.TXT"));
+        (void)FileDelete(dir.File("C.TXT"));
+    }
+}
+
 TEST(FileSystemTest, UniqueFilesAndUsableDirectories)
 {
     TempDir dir;

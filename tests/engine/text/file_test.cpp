@@ -15,6 +15,7 @@
 #include "test_support.h"
 
 #include <memory>
+#include <set>
 
 namespace kov::text {
 namespace {
@@ -34,7 +35,6 @@ protected:
     void TearDown() override
     {
         DosClearFaults();
-        FailNthSaveRename(0, 0);
         BufferTest::TearDown();
     }
     // Writes bytes to a file in the scratch directory and loads it whole.
@@ -480,7 +480,8 @@ TEST_F(FileTest, FailedSavesKeepTheOriginal)
         {"write fails midway", [] { FailFileWrite(3, kDosWriteFault, false); }, kDosWriteFault,
          false},
         {"disk full midway", [] { FailFileWrite(2, 0, true); }, kBfShortWrite, false},
-        {"rename fails", [] { FailNthSaveRename(2, kDosAccessDenied); }, kDosAccessDenied, true},
+        {"rename fails", [] { DosFailNthOperation(DosOperation::Rename, 1, kDosAccessDenied); },
+         kDosAccessDenied, true},
     };
     for (const auto& c : cases) {
         const std::string path = Load(original, "victim.txt");
@@ -488,7 +489,6 @@ TEST_F(FileTest, FailedSavesKeepTheOriginal)
         c.inject();
         const bool result = SaveFile();
         DosClearFaults();
-        FailNthSaveRename(0, 0);
         EXPECT_EQ(result, c.saved) << c.what;
         EXPECT_EQ(ErrorLevel(), c.errorLevel) << c.what;
         EXPECT_EQ(ReadWhole(path), original) << c.what;
@@ -507,6 +507,100 @@ TEST_F(FileTest, FailedSavesKeepTheOriginal)
             EXPECT_EQ(others, 0u) << c.what;
             EXPECT_EQ(Buf().fileName, ExpandFileName(path)) << c.what;
         }
+    }
+}
+
+// The names in the scratch directory other than the swap file.
+std::set<std::string> NamesIn(const std::filesystem::path& directory)
+{
+    std::set<std::string> names;
+    const std::string swap = std::filesystem::path(VmStats().swapName).filename().string();
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.path().filename() != swap)
+            names.insert(entry.path().filename().string());
+    return names;
+}
+
+// At every rename or link a save makes, the file's name still holds the old text, the new text
+// is already committed to the disk in a temporary file with a recognisable name, and the
+// backup, when one is made, is complete the moment it gets its name.
+TEST_F(FileTest, TheFileIsReplacedInOneStep)
+{
+    SetSetting(Setting::EOF_CR, 1);
+    for (const int backups : {0, 1}) {
+        SetSetting(Setting::BACKUPS, static_cast<std::uint8_t>(backups));
+        const std::string path = Load("old\n", "atomic.txt");
+        ASSERT_TRUE(PutLine("new", LineNumber(1), win, false));
+        std::vector<std::string> seen;
+        bool committed = false;
+        {
+            DosFaultScope watch([&](DosOperation op, DosHandle, std::uint32_t&) {
+                if (op == DosOperation::Commit)
+                    committed = true;
+                if (op != DosOperation::Rename && op != DosOperation::Link)
+                    return 0;
+                seen.push_back(op == DosOperation::Rename ? "rename" : "link");
+                EXPECT_EQ(ReadWhole(path), "old\n") << backups;
+                EXPECT_TRUE(committed) << backups;
+                bool temporary = false;
+                for (const std::string& name : NamesIn(scratch.Path()))
+                    temporary = temporary || (name.rfind("!!KO!!", 0) == 0 && name.size() > 10 &&
+                                              name.substr(name.size() - 4) == ".TMP");
+                EXPECT_TRUE(temporary) << backups;
+                return 0;
+            });
+            ASSERT_TRUE(SaveFile()) << ErrorLevel();
+        }
+        EXPECT_EQ(ReadWhole(path), "new\n");
+        const std::set<std::string> expected =
+            backups ? std::set<std::string>{"atomic.BAK", "atomic.txt"}
+                    : std::set<std::string>{"atomic.txt"};
+        EXPECT_EQ(NamesIn(scratch.Path()), expected) << backups;
+        if (backups) {
+            EXPECT_EQ(ReadWhole(scratch.File("atomic.BAK")), "old\n");
+            // The backup is a link and the new file replaces the name: two renames-or-links.
+            EXPECT_EQ(seen, (std::vector<std::string>{"link", "rename", "rename"}));
+            std::filesystem::remove(scratch.File("atomic.BAK"));
+        } else {
+            EXPECT_EQ(seen, std::vector<std::string>{"rename"});
+        }
+    }
+}
+
+// Where no link can be made the backup is a copy; a copy that fails leaves the old backup as
+// it was (never a truncated one) and no temporary file, and the save still goes through.
+TEST_F(FileTest, ABackupIsALinkOrACompleteCopy)
+{
+    SetSetting(Setting::EOF_CR, 1);
+    const std::string original = Numbered(20000, "\n");
+    const struct
+    {
+        const char* what;
+        bool copyFails;
+    } cases[] = {{"copied", false}, {"copy fails", true}};
+    for (const auto& c : cases) {
+        WriteWhole(scratch.File("kept.BAK"), "older backup\n");
+        const std::string path = Load(original, "kept.txt");
+        Buf().backupMade = 0;
+        ASSERT_TRUE(PutLine("edited", LineNumber(1), win, false));
+        int commits = 0;
+        {
+            DosFaultScope fault([&](DosOperation op, DosHandle, std::uint32_t&) {
+                if (op == DosOperation::Link)
+                    return kDosAccessDenied;
+                // The new text is committed first, then the copy of the old one.
+                if (op == DosOperation::Commit && ++commits == 2 && c.copyFails)
+                    return kDosWriteFault;
+                return 0;
+            });
+            EXPECT_TRUE(SaveFile()) << c.what;
+        }
+        EXPECT_EQ(ErrorLevel(), c.copyFails ? 1017 : 0) << c.what;
+        EXPECT_EQ(ReadWhole(scratch.File("kept.BAK")), c.copyFails ? "older backup\n" : original)
+            << c.what;
+        EXPECT_EQ(ReadWhole(path).substr(0, 7), "edited\n") << c.what;
+        EXPECT_EQ(NamesIn(scratch.Path()), (std::set<std::string>{"kept.BAK", "kept.txt"}))
+            << c.what;
     }
 }
 
