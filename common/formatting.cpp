@@ -143,10 +143,7 @@ std::int32_t ParseHexInt(std::string_view value)
 {
     std::uint32_t result = 0;
     for (char c : value) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-        const std::size_t digit = kHexDigits.find(c);
+        const std::size_t digit = kHexDigits.find(AsciiUpper(c));
         if (digit == std::string_view::npos) {
             return 65535;
         }

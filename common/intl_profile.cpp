@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/platform_internal.h"
+#include "common/short_string.h"
 
 namespace kov {
 
@@ -15,21 +16,6 @@ IntlProvider& Provider()
 {
     static IntlProvider provider;
     return provider;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if ((x >= 'a' && x <= 'z' ? x - 32 : x) != (y >= 'a' && y <= 'z' ? y - 32 : y)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string_view Trim(std::string_view text)
@@ -122,12 +108,12 @@ std::optional<std::string> ReadIniValue(const std::string& fileName, std::string
         if (text.front() == '[') {
             const std::size_t close = text.find(']');
             inSection = close != std::string_view::npos &&
-                        EqualsIgnoringCase(Trim(text.substr(1, close - 1)), section);
+                        SameTextIgnoringCase(Trim(text.substr(1, close - 1)), section);
             continue;
         }
         const std::size_t equals = text.find('=');
         if (inSection && equals != std::string_view::npos &&
-            EqualsIgnoringCase(Trim(text.substr(0, equals)), key)) {
+            SameTextIgnoringCase(Trim(text.substr(0, equals)), key)) {
             result = std::string(Trim(text.substr(equals + 1)));
             break;
         }

@@ -19,11 +19,6 @@ std::size_t DirectoryEnd(std::string_view path)
     return 0;
 }
 
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 } // namespace
 
 std::string PathCut(std::string_view path, std::size_t maximum)
@@ -80,7 +75,7 @@ std::string PathAddSlash(std::string_view path)
     // Only a case-insensitive file system lets the name be upper-cased without changing it.
     if (kPathHasDrives) {
         for (char& c : result) {
-            c = Upper(c);
+            c = AsciiUpper(c);
         }
     }
     if (!result.empty() && !IsPathSeparator(result.back()) &&

@@ -42,11 +42,6 @@ void ShortString::Resize(std::size_t newLength)
 
 namespace {
 
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 int CountWords(std::string_view s)
 {
     int words = 0;
@@ -66,7 +61,7 @@ int CountWords(std::string_view s)
 
 void StrUpper(ShortString& s)
 {
-    std::transform(s.chars, s.chars + s.length, s.chars, Upper);
+    std::transform(s.chars, s.chars + s.length, s.chars, AsciiUpper);
 }
 
 void StrTrimRight(ShortString& s)
@@ -93,7 +88,14 @@ bool StrEquals(const ShortString& s, const ShortString& other)
 
 void StrUpper(std::string& s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), Upper);
+    std::transform(s.begin(), s.end(), s.begin(), AsciiUpper);
+}
+
+std::string UpperCase(std::string_view text)
+{
+    std::string out(text);
+    StrUpper(out);
+    return out;
 }
 
 void StrTrimRight(std::string& s)

@@ -18,6 +18,27 @@ inline bool IsBlankChar(char c)
     return u == ' ' || u == '\t' || u == kFillerByte;
 }
 
+// The upper case of an ASCII letter a..z; every other byte, ASCII or not, comes back as it is.
+// Names, keys and case-insensitive comparisons all follow this one rule, whatever the C locale.
+constexpr char AsciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// a and b hold the same characters once a..z are upper-cased.
+inline bool SameTextIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiUpper(a[i]) != AsciiUpper(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // a and b hold the same characters. Names and tokens are short, so a plain loop beats the call
 // to memcmp that comparing views makes.
 inline bool SameText(std::string_view a, std::string_view b)
@@ -86,6 +107,8 @@ bool StrEquals(const ShortString& s, const ShortString& other);
 
 // The same operations over std::string, for code that keeps short texts in standard strings.
 void StrUpper(std::string& s);
+// A copy of text with a..z upper-cased.
+std::string UpperCase(std::string_view text);
 void StrTrimRight(std::string& s);
 void StrBlanksToZeros(std::string& s);
 int StrWordCount(std::string_view s);

@@ -236,9 +236,7 @@ void TsNormalizeSpaces(TextString& s)
 void TsUpper(TextString& s)
 {
     for (char& c : std::span<char>(s.Data(), s.Length())) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
+        c = AsciiUpper(c);
     }
 }
 

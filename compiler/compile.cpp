@@ -1,6 +1,7 @@
 // Compiles one source file: opening, predefinitions and the reader-compiler pairing.
 #include "compiler/compile.h"
 
+#include "common/short_string.h"
 #include "compiler/paths_util.h"
 
 namespace kov::compiler {

@@ -2,6 +2,7 @@
 #include "compiler/driver.h"
 
 #include "common/buffered_file.h"
+#include "common/short_string.h"
 #include "compiler/compile.h"
 #include "compiler/map_file.h"
 #include "compiler/paths_util.h"

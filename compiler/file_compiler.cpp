@@ -2,6 +2,7 @@
 // result, label resolution and the code header.
 #include "compiler/file_compiler.h"
 
+#include "common/short_string.h"
 #include "compiler/map_file.h"
 
 namespace kov::compiler {

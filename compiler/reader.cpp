@@ -1,6 +1,7 @@
 // The source reader: character stream, tokenizer, comments, directives and define substitution.
 #include "compiler/reader.h"
 
+#include "common/short_string.h"
 #include "compiler/paths_util.h"
 
 #include <array>
@@ -102,11 +103,6 @@ bool IsOperatorChar(char c)
     return (ClassOf(c) & kOperatorChar) != 0;
 }
 
-char Upper(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
@@ -117,7 +113,7 @@ constexpr std::array<char, 256> MakeUpperTable()
 {
     std::array<char, 256> table{};
     for (std::size_t c = 0; c < table.size(); ++c) {
-        table[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        table[c] = AsciiUpper(static_cast<char>(c));
     }
     return table;
 }
@@ -548,7 +544,7 @@ void Reader::RawToken(Token& token)
     if (c == '\0') {
         return;
     }
-    token.text += Upper(c);
+    token.text += AsciiUpper(c);
     if (c == '.') {
         for (c = NextChar(); c == '.'; c = NextChar()) {
             token.text += c;
@@ -596,14 +592,14 @@ void Reader::RawToken(Token& token)
             const std::size_t first = token.text.size();
             token.text.append(std::string_view(line_).substr(start, n));
             for (std::size_t i = first; i < token.text.size(); ++i) {
-                token.text[i] = Upper(token.text[i]);
+                token.text[i] = AsciiUpper(token.text[i]);
             }
             if (pos_ < line_.size()) {
                 return;
             }
         }
         for (c = NextChar(); (ClassOf(c) & ends) == 0; c = NextChar()) {
-            token.text += Upper(c);
+            token.text += AsciiUpper(c);
             if (token.text.size() > 255) {
                 token.text.resize(255);
             }

@@ -4,18 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace kov::compiler {
+#include "common/short_string.h"
 
-std::string UpperCase(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    return out;
-}
+namespace kov::compiler {
 
 bool MemoryLineSource::ReadLine(std::string& line)
 {

@@ -86,7 +86,4 @@ private:
     std::map<std::string, std::string> files_;
 };
 
-// The name upper-cased (ASCII letters only).
-std::string UpperCase(std::string_view text);
-
 } // namespace kov::compiler

@@ -333,9 +333,7 @@ std::uint16_t TranslateKeyName(std::string_view written)
         name = "SHFT";
     }
     name.append(written);
-    std::transform(name.begin(), name.end(), name.begin(), [](char c) {
-        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    });
+    StrUpper(name);
     struct Prefix
     {
         std::string_view text;

@@ -13,6 +13,7 @@
 #include "common/file_system.h"
 #include "common/platform_internal.h"
 #include "common/posix/dos_error.h"
+#include "common/short_string.h"
 
 namespace kov {
 
@@ -22,27 +23,6 @@ bool Exists(const std::string& path)
 {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z') {
-            x = static_cast<char>(x - 'a' + 'A');
-        }
-        if (y >= 'a' && y <= 'z') {
-            y = static_cast<char>(y - 'a' + 'A');
-        }
-        if (x != y) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The entry of directory whose name equals name ignoring case; the smallest such name when
@@ -56,7 +36,7 @@ std::string MatchInDirectory(const std::string& directory, std::string_view name
     std::string best;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view candidate(entry->d_name);
-        if (EqualsIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+        if (SameTextIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
             best.assign(candidate);
         }
     }

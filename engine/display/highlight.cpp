@@ -2,6 +2,7 @@
 // computes comment states and colours cells.
 #include "engine/display/highlight.h"
 
+#include "common/short_string.h"
 #include "engine/display/display_state.h"
 #include "engine/text/line_record.h"
 #include "engine/text/line_store.h"
@@ -78,18 +79,6 @@ std::string Cut(std::string_view s, std::size_t maximum)
     return std::string(s.substr(0, maximum));
 }
 
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-        if (up(a[i]) != up(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // One stored definition.
 struct Entry
 {
@@ -121,7 +110,7 @@ Store& Definitions()
 Entry* FindEntry(std::string_view name)
 {
     for (auto& e : Definitions().entries) {
-        if (SameName(e->name, name))
+        if (SameTextIgnoringCase(e->name, name))
             return e.get();
     }
     return nullptr;
@@ -342,7 +331,7 @@ const HighlightDefinition* ActivateForBuffer(text::BufferRecord& buffer)
         if (e.get() == buffer.highlight.definition)
             entry = e.get();
     }
-    if (!entry || !SameName(entry->name, buffer.highlight.keywords))
+    if (!entry || !SameTextIgnoringCase(entry->name, buffer.highlight.keywords))
         entry = FindEntry(buffer.highlight.keywords);
     buffer.highlight.definition = entry;
     return entry ? ActivateEntry(entry) : nullptr;
@@ -355,10 +344,7 @@ std::uint8_t ScanLine(const HighlightDefinition& d, std::string_view input, std:
     std::string_view text = input;
     if (!d.caseSensitive) {
         upper.assign(input);
-        for (char& c : upper) {
-            if (c >= 'a' && c <= 'z')
-                c = char(c - 32);
-        }
+        StrUpper(upper);
         text = upper;
     }
     const Classes cls{d};

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/short_string.h"
 #include "engine/runtime/macro_file.h"
 
 namespace kov::runtime {
@@ -28,10 +29,7 @@ GlobalStore::~GlobalStore()
 
 int GlobalStore::BucketOf(char ch)
 {
-    auto c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z') {
-        c = static_cast<unsigned char>(c - 'a' + 'A');
-    }
+    const auto c = static_cast<unsigned char>(AsciiUpper(ch));
     if (c <= 32) {
         return 0;
     }
@@ -44,8 +42,7 @@ int GlobalStore::BucketOf(char ch)
 GlobalStore::Key::Key(std::string_view name) : size(std::min(name.size(), kGlobalNameMax))
 {
     for (std::size_t i = 0; i < size; ++i) {
-        const char c = name[i];
-        text[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        text[i] = AsciiUpper(name[i]);
     }
 }
 

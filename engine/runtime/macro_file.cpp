@@ -30,13 +30,4 @@ MacroDirEntry DecodeDirEntry(const std::uint8_t* b)
     return e;
 }
 
-void UpperAscii(std::string& s)
-{
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-}
-
 } // namespace kov::runtime

@@ -41,7 +41,4 @@ struct MacroDirEntry
 // Decodes 41 bytes; length bytes beyond their fields are clamped to the field size.
 MacroDirEntry DecodeDirEntry(const std::uint8_t* bytes);
 
-// Upper-cases the letters a-z in place.
-void UpperAscii(std::string& s);
-
 } // namespace kov::runtime

@@ -8,6 +8,7 @@
 
 #include "common/file_system.h"
 #include "common/paths.h"
+#include "common/short_string.h"
 
 namespace kov::runtime {
 
@@ -169,7 +170,7 @@ bool LoadMacroFile(Runtime& rt, std::string name)
         const std::string base = nameExt.substr(0, dot);
         const std::string extension = dot == std::string::npos ? "" : nameExt.substr(dot);
         fileField = base.substr(0, 8) + extension;
-        UpperAscii(fileField);
+        StrUpper(fileField);
     }
     std::int32_t fileSize = 0;
     if (DosSeekEnd(handle, &fileSize) != 0 || DosSeek(handle, kSeekBegin, 0) != 0) {

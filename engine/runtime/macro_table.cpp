@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "common/short_string.h"
+
 namespace kov::runtime {
 
 MacroTable::~MacroTable()
@@ -16,7 +18,7 @@ MacroTable::~MacroTable()
 
 MacroEntry* MacroTable::Find(std::string& name)
 {
-    UpperAscii(name);
+    StrUpper(name);
     const std::size_t n = name.size() < kMaxMacroName ? name.size() : kMaxMacroName;
     for (MacroEntry* e = head_; e != nullptr; e = e->next) {
         if (e->dir.name.size() == n && name.compare(0, n, e->dir.name) == 0) {

@@ -2,6 +2,7 @@
 // map files, keeping the previous output after a failed compile, list mode, merge and split.
 #include "compiler/driver.h"
 
+#include "common/short_string.h"
 #include "compiler/disk_files.h"
 #include "compiler/macro_file.h"
 #include "compiler/paths_util.h"

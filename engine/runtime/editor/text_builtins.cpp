@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "common/short_string.h"
 #include "engine/display/dirty_rows.h"
 #include "engine/display/display_state.h"
 #include "engine/display/highlight.h"
@@ -126,11 +127,7 @@ void BuiltinQsortLines(Run& run)
             r.key = r.text.substr(from, count);
         }
         if (ignoreCase) {
-            for (char& c : r.key) {
-                if (c >= 'a' && c <= 'z') {
-                    c = static_cast<char>(c - 32);
-                }
-            }
+            StrUpper(r.key);
         }
         rows.push_back(std::move(r));
     }

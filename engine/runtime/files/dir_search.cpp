@@ -10,6 +10,7 @@
 #include "common/buffered_file.h"
 #include "common/file_system.h"
 #include "common/paths.h"
+#include "common/short_string.h"
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/files/file_builtins.h"
 #include "engine/runtime/files/file_platform.h"
@@ -71,18 +72,14 @@ constexpr std::size_t kOwnGeneration = 2;
 constexpr std::size_t kOwnNext = 6;
 constexpr std::size_t kOwnAttributes = 10;
 
-char Upper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool Match(std::string_view name, std::string_view pattern)
 {
     // Iterative matching with one back-track point for the last "*".
     std::size_t n = 0, p = 0;
     std::size_t starP = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
             ++n;
             ++p;
         } else if (p < pattern.size() && pattern[p] == '*') {

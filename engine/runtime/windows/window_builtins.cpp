@@ -3,9 +3,9 @@
 #include "engine/runtime/windows/window_builtins.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
+#include "common/short_string.h"
 #include "engine/display/display_state.h"
 #include "engine/display/metrics.h"
 #include "engine/display/update_cycle.h"
@@ -37,14 +37,6 @@ text::WindowRecord& Measured()
 std::int32_t Cells(std::int32_t pixels, std::int32_t cell)
 {
     return cell > 0 ? pixels / cell : 0;
-}
-
-bool SameFileName(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
 }
 
 // The window number popped as an argument, or 0 with ERROR_LEVEL 1100 when it names no window.
@@ -152,7 +144,8 @@ void BuiltinSwitchFile(Run& run)
     }
     const std::string full = text::ExpandFileName(name);
     SwitchToFirst(run, [&](const text::WindowRecord& w) {
-        return SameFileName(w.buffer->fileName, name) || SameFileName(w.buffer->fileName, full);
+        return SameTextIgnoringCase(w.buffer->fileName, name) ||
+               SameTextIgnoringCase(w.buffer->fileName, full);
     });
 }
 

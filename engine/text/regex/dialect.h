@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/short_string.h"
+
 namespace kov::text::regex {
 
 // Dialect numbers as the dialect setting holds them.
@@ -70,7 +72,7 @@ char NegationChar(Dialect d);
 // Upper-cases a..z only, as every case-insensitive comparison of the search does.
 inline char FoldCase(char c)
 {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    return AsciiUpper(c);
 }
 
 // Decodes the escape sequence whose first character (the one after the escape character) is at

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/paths.h"
+#include "common/short_string.h"
 #include "tests/engine/shell/temp_dir.h"
 
 namespace kov::shell {
@@ -43,9 +44,7 @@ private:
 std::string Normal(std::string path)
 {
     if (kPathHasDrives) {
-        for (char& c : path) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
+        StrUpper(path);
     }
     return path + kPathSeparator;
 }
