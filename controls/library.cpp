@@ -104,7 +104,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         RegisterBitButtonClass(instance);
         RegisterStatusClass(instance);
         RegisterPopupClass(instance);
-        return TRUE;
+        return RegisterSpinClass(instance) ? TRUE : FALSE;
     }
     if (reason == DLL_PROCESS_DETACH) {
         UnregisterClasses(instance);

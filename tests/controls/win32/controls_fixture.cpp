@@ -29,7 +29,9 @@ struct StartWatchdog
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* log = reinterpret_cast<std::vector<Received>*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (log != nullptr && (message == WM_COMMAND || (message >= WM_USER && message < 0xC000))) {
+    const bool recorded = message == WM_COMMAND || message == WM_HSCROLL || message == WM_VSCROLL ||
+                          (message >= WM_USER && message < 0xC000);
+    if (log != nullptr && recorded) {
         log->push_back({message, wParam, lParam});
         return 0;
     }

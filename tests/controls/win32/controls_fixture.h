@@ -18,7 +18,8 @@ struct Received
     LPARAM lParam;
 };
 
-// A visible top-level window that records WM_COMMAND and the application's own messages.
+// A visible top-level window that records WM_COMMAND, the scroll messages and the application's
+// own messages.
 class Frame
 {
 public:
