@@ -484,8 +484,7 @@ void EraseLines(int window)
             next = reinterpret_cast<const LineRecordHeader*>(data + next.offset)->next;
         }
         VmUnlock(line);
-        for (VmHandle& h : run)
-            VmFree(h);
+        VmFreeMany(run.data(), static_cast<int>(run.size()));
         line = next;
     }
     VmClearHandle(b.firstLine);

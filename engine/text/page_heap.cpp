@@ -110,7 +110,10 @@ int PageHeapAlloc(std::uint8_t* page, std::uint32_t size, std::uint16_t usable)
     }
 }
 
-void PageHeapRelease(std::uint8_t* page, int offset, std::uint32_t size, std::uint16_t usable)
+namespace {
+
+// Links a released block into the free list, merging it with the free blocks it touches.
+void Release(std::uint8_t* page, int offset, std::uint32_t size, std::uint16_t usable)
 {
     size = RoundBlock(size == 0 ? 1 : size);
     // Find the free blocks before and after the released one.
@@ -144,6 +147,21 @@ void PageHeapRelease(std::uint8_t* page, int offset, std::uint32_t size, std::ui
         else
             SetBlock(page, previous, BlockSize(page, previous), static_cast<std::uint16_t>(offset));
     }
+}
+
+} // namespace
+
+void PageHeapRelease(std::uint8_t* page, int offset, std::uint32_t size, std::uint16_t usable)
+{
+    Release(page, offset, size, usable);
+    UpdateLargest(page, usable);
+}
+
+void PageHeapReleaseMany(std::uint8_t* page, const int* offsets, const std::uint32_t* sizes,
+                         int count, std::uint16_t usable)
+{
+    for (int i = 0; i < count; ++i)
+        Release(page, offsets[i], sizes[i], usable);
     UpdateLargest(page, usable);
 }
 

@@ -38,6 +38,10 @@ int PageHeapAlloc(std::uint8_t* page, std::uint32_t size, std::uint16_t usable =
 // with the free blocks it touches.
 void PageHeapRelease(std::uint8_t* page, int offset, std::uint32_t size,
                      std::uint16_t usable = kPageUsable);
+// As PageHeapRelease for several blocks at once; the largest free block is found (and the list
+// checked) once at the end.
+void PageHeapReleaseMany(std::uint8_t* page, const int* offsets, const std::uint32_t* sizes,
+                         int count, std::uint16_t usable = kPageUsable);
 
 // The size of the largest free block, as kept in the page header.
 std::uint16_t PageHeapLargestFree(const std::uint8_t* page);

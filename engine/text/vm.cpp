@@ -509,6 +509,46 @@ void VmFree(VmHandle& handle)
     VmClearHandle(handle);
 }
 
+void VmFreeMany(VmHandle* handles, int count)
+{
+    if (count <= 0)
+        return;
+    const int page = handles[0].page;
+    if (page == 0)
+        VmFatal(kVmFreeNilPage);
+    PageFrame* f = MakeResident(page, kVmFreeReadFailed);
+    constexpr int kBatch = 256;
+    int offsets[kBatch];
+    std::uint32_t sizes[kBatch];
+    for (int done = 0; done < count;) {
+        const int n = std::min(count - done, kBatch);
+        for (int i = 0; i < n; ++i) {
+            const VmHandle& h = handles[done + i];
+            if (h.page != page)
+                VmFatal(kVmFreeNilPage);
+            if (h.offset == -1)
+                VmFatal(kVmFreeNilOffset);
+            offsets[i] = h.offset;
+            sizes[i] = h.size;
+        }
+        PageHeapReleaseMany(f->memory, offsets, sizes, n, store.usable);
+        done += n;
+    }
+    MarkDirty(f);
+    f->largestFree = PageHeapLargestFree(f->memory);
+    if (f->largestFree == store.usable && f->lockCount == 0) {
+        ReleasePage(f);
+    } else {
+        store.pages[f->page].largestFree = f->largestFree;
+        if (f->lockCount == 0 && f != store.head) {
+            Unlink(f);
+            LinkAtHead(f);
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        VmClearHandle(handles[i]);
+}
+
 const void* VmLock(const VmHandle& handle)
 {
     if (handle.page == 0 || handle.offset == -1)

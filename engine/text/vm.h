@@ -64,6 +64,8 @@ void VmShutdown();
 [[nodiscard]] void* VmAllocBeside(VmHandle& handle, std::uint32_t size, const VmHandle& beside);
 // Frees the block and clears the handle.
 void VmFree(VmHandle& handle);
+// As VmFree for each of count blocks that all lie on one page, at the cost of one.
+void VmFreeMany(VmHandle* handles, int count);
 // Makes the block resident and locks it; null for a nil handle. The pointer is valid until the
 // matching VmUnlock.
 [[nodiscard]] const void* VmLock(const VmHandle& handle);
