@@ -32,12 +32,6 @@ constexpr SystemVariable kSystemVariables[] = {
 #undef KOV_SYSTEM_VARIABLE
 };
 
-constexpr Setting kSettings[] = {
-#define KOV_SETTING(name, number) {name, number},
-#include "vocabulary/settings.def"
-#undef KOV_SETTING
-};
-
 constexpr Operator kOperators[] = {
 #define KOV_OPERATOR(text, operand, result, page, code)                                            \
     {text, static_cast<ValueType>(operand), static_cast<ValueType>(result), {page, code}},

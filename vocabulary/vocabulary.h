@@ -135,12 +135,63 @@ struct SystemVariable
     constexpr BuiltinNumber Store() const { return {page, storeCode}; }
 };
 
-// An integer setting addressed by number (operations 3 and 2).
+// A numbered setting, named as macros write it; its value is the number (operations 3 and 2).
+// Names that share a number are ids of the same setting.
+enum class SettingId : std::uint8_t
+{
+#define KOV_SETTING(id, number, start) id = (number),
+#include "vocabulary/settings.def"
+#undef KOV_SETTING
+};
+
+// An integer setting addressed by number (operations 3 and 2), with its start value.
 struct Setting
 {
     std::string_view name;
     std::uint8_t number;
+    std::uint8_t start;
+    constexpr SettingId Id() const { return static_cast<SettingId>(number); }
 };
+
+inline constexpr Setting kSettings[] = {
+#define KOV_SETTING(id, number, start) {#id, number, start},
+#define KOV_SETTING_NAMED(id, name, number, start) {name, number, start},
+#include "vocabulary/settings.def"
+#undef KOV_SETTING_NAMED
+#undef KOV_SETTING
+};
+
+// The highest setting number; the settings bytes are numbered 1 to this.
+inline constexpr int kSettingCount = [] {
+    int highest = 0;
+    for (const Setting& s : kSettings) {
+        highest = s.number > highest ? s.number : highest;
+    }
+    return highest;
+}();
+
+constexpr std::uint8_t NumberOf(SettingId id)
+{
+    return static_cast<std::uint8_t>(id);
+}
+
+// Settings that share a number are one byte, so they must start at the same value; and no
+// setting is numbered 0.
+static_assert(
+    [] {
+        for (const Setting& a : kSettings) {
+            if (a.number == 0) {
+                return false;
+            }
+            for (const Setting& b : kSettings) {
+                if (a.number == b.number && a.start != b.start) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }(),
+    "settings that share a number must share their start value");
 
 // A binary operator for one operand type.
 struct Operator

@@ -152,7 +152,7 @@ int main()
     display::ResetDisplayState();
     BenchHost host;
     display::StartDisplay(&host);
-    display::SetDisplaySetting(display::DisplaySetting::REFRESH, 1);
+    display::SetSetting(display::SettingId::REFRESH, 1);
     display::DefineHighlighting("C", CLanguage());
 
     if (!text::NewWindow()) {

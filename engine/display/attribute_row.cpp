@@ -70,7 +70,7 @@ void BuildRow(int windowNumber, text::LineNumber n, RowImage& row)
     row.base = base;
     row.gutter = gutter;
 
-    if (!documentMode && !DisplaySettingOn(DisplaySetting::DISPLAY_TABS)) {
+    if (!documentMode && !SettingOn(SettingId::DISPLAY_TABS)) {
         std::replace_if(
             line.begin(), line.end(), [](char c) { return c == kTab || c == kFiller; }, ' ');
     }
@@ -93,7 +93,7 @@ void BuildRow(int windowNumber, text::LineNumber n, RowImage& row)
         if (lineAttribute != 0)
             std::fill_n(row.cells.begin(), row.count, lineAttribute);
         if (row.cursorLine && SlotEnabled(w, kSlotCursorLine) &&
-            DisplaySettingOn(DisplaySetting::KEYWORD_CLINE_OVERRIDE))
+            SettingOn(SettingId::KEYWORD_CLINE_OVERRIDE))
             std::fill_n(row.cells.begin(), row.count, SlotAttribute(w, kSlotCursorLine));
     }
 

@@ -3,30 +3,19 @@
 #pragma once
 
 #include "engine/platform/view_window.h"
+#include "engine/settings/engine_values.h"
 
 #include <cstdint>
 #include <string_view>
 
 namespace kov::display {
 
-// The settings the display honours, by their names in the settings table.
-enum class DisplaySetting : std::uint8_t
-{
-    DISPLAY_TABS,
-    REFRESH,
-    MODE,
-    KEYWORD_HIGHLIGHTING,
-    KEYWORD_CLINE_OVERRIDE,
-    CL_FOCUS_RECT,
-    SHOW_MARKERS,
-    PERSISTENT_BLOCKS,
-    kCount
-};
-
-// The setting's value in the engine's settings array (numbers come from the vocabulary).
-std::uint8_t GetDisplaySetting(DisplaySetting s);
-bool DisplaySettingOn(DisplaySetting s);
-void SetDisplaySetting(DisplaySetting s, std::uint8_t value);
+// The settings the display honours, by their ids in the vocabulary.
+using runtime::GetSetting;
+using runtime::SetSetting;
+using runtime::SettingOn;
+using runtime::SettingScope;
+using vocabulary::SettingId;
 
 // Engine-wide display state.
 struct DisplayState

@@ -322,8 +322,7 @@ int DefinitionReads()
 
 const HighlightDefinition* ActivateForBuffer(text::BufferRecord& buffer)
 {
-    if (!DisplaySettingOn(DisplaySetting::KEYWORD_HIGHLIGHTING) ||
-        buffer.highlight.keywords.empty())
+    if (!SettingOn(SettingId::KEYWORD_HIGHLIGHTING) || buffer.highlight.keywords.empty())
         return nullptr;
     const Entry* entry = nullptr;
     // The kept reference is trusted only while it still names a stored entry.

@@ -47,8 +47,8 @@ bool ComputeMetrics(text::WindowRecord& window, platform::Surface* surface)
     window.clientWidth = std::int16_t(std::clamp(client.Width(), 0, 0x7FFF));
     window.clientHeight = std::int16_t(std::clamp(client.Height(), 0, 0x7FFF));
     window.charWidth = std::int16_t(std::max(1, cell.width));
-    window.charHeight = std::int16_t(std::max(1, cell.height) +
-                                     (DisplaySettingOn(DisplaySetting::CL_FOCUS_RECT) ? 1 : 0));
+    window.charHeight =
+        std::int16_t(std::max(1, cell.height) + (SettingOn(SettingId::CL_FOCUS_RECT) ? 1 : 0));
     const int textWidth = window.clientWidth - kGutterPixels;
     const int columns = textWidth > 0 ? (textWidth + window.charWidth - 1) / window.charWidth : 0;
     window.visibleColumns = std::int16_t(std::min(columns, kMaxColumn));

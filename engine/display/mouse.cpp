@@ -153,8 +153,8 @@ void MouseButton(int window, int x, int y, int flags, MouseEvents& events, Gestu
     }
 
     host.Capture(true);
-    const std::uint8_t persistent = GetDisplaySetting(DisplaySetting::PERSISTENT_BLOCKS);
-    SetDisplaySetting(DisplaySetting::PERSISTENT_BLOCKS, 1);
+    const std::uint8_t persistent = GetSetting(SettingId::PERSISTENT_BLOCKS);
+    SetSetting(SettingId::PERSISTENT_BLOCKS, 1);
     int kind = host.LastBlockType();
     if (kind < text::kLineBlock || kind > text::kStreamBlock)
         kind = text::kStreamBlock;
@@ -249,7 +249,7 @@ void MouseButton(int window, int x, int y, int flags, MouseEvents& events, Gestu
 
     host.Capture(false);
     host.SetMouseCursor(MouseCursor::Normal);
-    SetDisplaySetting(DisplaySetting::PERSISTENT_BLOCKS, persistent);
+    SetSetting(SettingId::PERSISTENT_BLOCKS, persistent);
     if (!persistent && !marked && !dragging && b.block.status != 0 && !b.block.marking)
         text::BlockOff();
     ResetMouseAcceleration();

@@ -195,12 +195,12 @@ void PaintLine(int windowNumber, platform::Surface* surface, text::LineNumber n,
         if (margin >= 1 && margin <= w.visibleColumns && x < width)
             s.DottedVerticalLine(x, y, bottom, SlotOf(w, kSlotRightMargin).foreground);
     }
-    if (DisplaySettingOn(DisplaySetting::SHOW_MARKERS) && width > 0) {
+    if (SettingOn(SettingId::SHOW_MARKERS) && width > 0) {
         const int marker = MarkerFor(*w.buffer, n);
         if (marker >= 0)
             s.DrawMarker(marker, 1, y + w.charHeight / 2);
     }
-    if (DisplaySettingOn(DisplaySetting::CL_FOCUS_RECT) && image.cursorLine && width > 0)
+    if (SettingOn(SettingId::CL_FOCUS_RECT) && image.cursorLine && width > 0)
         s.FocusRect({0, y, width, bottom});
 
     prev.valid = true;

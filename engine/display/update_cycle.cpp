@@ -232,7 +232,7 @@ void UpdateAllViews(UpdateKind kind)
 
 void Redraw()
 {
-    if (GetDisplaySetting(DisplaySetting::MODE) != 0)
+    if (GetSetting(SettingId::MODE) != 0)
         return;
     const int current = text::Windows().currentNumber;
     text::WindowRecord* w = text::Window(current);
@@ -257,7 +257,7 @@ void Redraw()
 void NewScreen()
 {
     Display().repaintAllPending = true;
-    if (DisplaySettingOn(DisplaySetting::REFRESH)) {
+    if (SettingOn(SettingId::REFRESH)) {
         InvalidateAllWindows();
         Display().repaintAllPending = false;
     }

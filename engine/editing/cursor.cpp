@@ -402,7 +402,7 @@ void PageUp()
     if (!w || w->cursorLine.value <= 1)
         return;
     // Painting stays deferred while a paging command runs.
-    detail::SettingScope defer(Setting::REFRESH, 0);
+    SettingScope defer(Setting::REFRESH, 0);
     if (!View().OnScreen(*w)) {
         GotoLine(w->cursorLine.value - kHiddenPage);
         return;
@@ -433,7 +433,7 @@ void PageDown()
         View().OnScreen(*w) ? std::max<std::int32_t>(w->visibleRows, 1) : kHiddenPage;
     if (std::int64_t(w->cursorLine.value) + k - 1 > kMaxLine)
         return;
-    detail::SettingScope defer(Setting::REFRESH, 0);
+    SettingScope defer(Setting::REFRESH, 0);
     GotoLine(w->cursorLine.value + k - 1);
     ScheduleFullRepaint(*w);
 }

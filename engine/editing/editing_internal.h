@@ -46,23 +46,6 @@ private:
     int window_;
 };
 
-// Sets a setting for the lifetime of the object and puts the old value back.
-class SettingScope
-{
-public:
-    SettingScope(Setting s, std::uint8_t value) : setting_(s), saved_(GetSetting(s))
-    {
-        SetSetting(s, value);
-    }
-    ~SettingScope() { SetSetting(setting_, saved_); }
-    SettingScope(const SettingScope&) = delete;
-    SettingScope& operator=(const SettingScope&) = delete;
-
-private:
-    Setting setting_;
-    std::uint8_t saved_;
-};
-
 // The length of a line as a column count.
 inline int Length(const std::string& s)
 {

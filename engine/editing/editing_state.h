@@ -1,5 +1,5 @@
 // The engine values the editing operations read besides the text store's own: the block and
-// typing settings (looked up by name in the vocabulary), insert mode, word delimiters, the
+// typing settings, insert mode, word delimiters, the
 // per-window editing bytes the window record does not hold, and the macro-runner seam.
 #pragma once
 
@@ -17,9 +17,6 @@ namespace kov::text {
 
 // The character that follows a tab up to its tab stop in the in-editing form of a line.
 inline constexpr char kFillerChar = static_cast<char>(255);
-
-// The setting number the vocabulary gives name; asserts that the name exists.
-Setting SettingNamed(std::string_view name);
 
 // The editing settings, read from the engine's settings array.
 bool ColumnMoveStyle();       // COLUMN_MOVE_STYLE: moving a columnar block closes up the source

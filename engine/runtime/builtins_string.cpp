@@ -274,8 +274,7 @@ void TabConversion(Run& run, bool expand)
         if (reader == nullptr || !reader(formatLine)) {
             return;
         }
-        static const std::uint8_t tabExpand = SettingNumber("TAB_EXPAND");
-        TsExpandTabs(*rt.regA, formatLine, c, rt.values.settings[tabExpand] != 0);
+        TsExpandTabs(*rt.regA, formatLine, c, rt.values[SettingId::TAB_EXPAND] != 0);
     } else {
         TsCollapseTabs(*rt.regA, c);
     }

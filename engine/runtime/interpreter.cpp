@@ -11,9 +11,6 @@ namespace kov::runtime {
 
 namespace {
 
-constexpr std::uint8_t kSettingSingleStep = 57;
-constexpr std::uint8_t kSettingAbortMacro = 58;
-
 // Writes the (type, far address) record of descriptor slot into the debugger's image.
 void PublishDescriptor(Run& run, unsigned slot)
 {
@@ -299,10 +296,10 @@ void DebugStep(Run& run)
 {
     Runtime& rt = run.rt;
     PublishRun(run);
-    if (rt.values.settings[kSettingSingleStep] != 0) {
-        rt.values.settings[kSettingAbortMacro] = 0;
+    if (rt.values[SettingId::SINGLE_STEP] != 0) {
+        rt.values[SettingId::ABORT_MACRO] = 0;
         RunDebugger(run, "KODEBUG /B=2");
-        if (rt.values.settings[kSettingAbortMacro] != 0) {
+        if (rt.values[SettingId::ABORT_MACRO] != 0) {
             rt.stop = true;
         }
     }
@@ -726,7 +723,7 @@ bool EndWithBreakOrError(Run& run)
     if (rt.ctrlBreak != 0) {
         if (run.debug) {
             rt.ctrlBreak = 0;
-            ++rt.values.settings[kSettingSingleStep];
+            ++rt.values[SettingId::SINGLE_STEP];
             return true;
         }
         const bool inside = run.pc < run.codeLength;
@@ -777,9 +774,9 @@ void OpBreakpoint(Run& run)
     Runtime& rt = run.rt;
     run.pc = run.opPc;
     PublishRun(run);
-    rt.values.settings[kSettingAbortMacro] = 0;
+    rt.values[SettingId::ABORT_MACRO] = 0;
     RunDebugger(run, "KODEBUG /B=1");
-    if (rt.values.settings[kSettingAbortMacro] != 0) {
+    if (rt.values[SettingId::ABORT_MACRO] != 0) {
         rt.stop = true;
         return;
     }

@@ -11,21 +11,12 @@
 
 namespace kov::text {
 
-// Setting numbers (1..134) of the settings the text store honours; a test checks them against
-// the vocabulary.
-enum class Setting : std::uint8_t
-{
-    BACKUPS = 33,
-    TAB_EXPAND = 40,
-    TRUNCATE_SPACES = 41,
-    REFRESH = 44,
-    UNDO_STAT = 46,
-    CTRL_Z = 69,
-    EOF_CR = 73,
-    FILE_LOCKING = 78,
-    KEYWORD_HIGHLIGHTING = 121,
-    SAVE_RESETS_CHANGED = 128,
-};
+// The settings by the ids the vocabulary gives them.
+using Setting = vocabulary::SettingId;
+using runtime::GetSetting;
+using runtime::SetSetting;
+using runtime::SettingOn;
+using runtime::SettingScope;
 
 // The engine values only the text store uses, as one record. Settings, ERROR_LEVEL and
 // MAX_UNDO live in runtime::Values().
@@ -54,18 +45,6 @@ EngineState& Engine();
 // Puts every value back to its start value, the shared settings, ERROR_LEVEL and MAX_UNDO too.
 void ResetEngineState();
 
-inline std::uint8_t GetSetting(Setting s)
-{
-    return runtime::Values().settings[static_cast<int>(s)];
-}
-inline bool SettingOn(Setting s)
-{
-    return GetSetting(s) != 0;
-}
-inline void SetSetting(Setting s, std::uint8_t value)
-{
-    runtime::Values().settings[static_cast<int>(s)] = value;
-}
 inline void SetErrorLevel(std::uint16_t code)
 {
     runtime::Values().errorLevel = code;

@@ -45,7 +45,6 @@ SearchState& State()
 }
 
 // The setting that holds the attributes of FIRST_FILE.
-constexpr int kFileSearchAttrSetting = 86;
 
 void PutWord(SearchRecord& r, std::size_t at, std::uint16_t v)
 {
@@ -137,7 +136,7 @@ void BuiltinFirstFile(Run& run)
     if (run.rt.stop) {
         return;
     }
-    PushInt(run, FindFirst(pattern, run.rt.values.settings[kFileSearchAttrSetting]));
+    PushInt(run, FindFirst(pattern, run.rt.values[SettingId::FILE_SEARCH_ATTR]));
 }
 void BuiltinNextFile(Run& run)
 {

@@ -11,21 +11,6 @@ namespace kov::runtime::keys {
 
 namespace {
 
-// The numbers of the settings the key path reads and writes, from the vocabulary.
-struct KeySettings
-{
-    std::uint8_t mode = SettingNumber("MODE");
-    std::uint8_t key1 = SettingNumber("KEY1");
-    std::uint8_t key2 = SettingNumber("KEY2");
-    std::uint8_t prevKey1 = SettingNumber("PREV_KEY1");
-    std::uint8_t prevKey2 = SettingNumber("PREV_KEY2");
-};
-const KeySettings& Numbers()
-{
-    static const KeySettings numbers;
-    return numbers;
-}
-
 // EVENT_MODE: with the filter bit set the event macro runs only for the events in the mask.
 constexpr std::uint16_t kEventFilterBit = 0x8000;
 constexpr std::uint16_t kKeyEvent = 8;
@@ -122,27 +107,24 @@ void ResetKeys()
 
 KeyCode CurrentKey()
 {
-    const auto& settings = Values().settings;
-    return {settings[Numbers().key1], settings[Numbers().key2]};
+    return {GetSetting(SettingId::KEY1), GetSetting(SettingId::KEY2)};
 }
 
 void SetCurrentKey(KeyCode key)
 {
-    auto& settings = Values().settings;
-    settings[Numbers().key1] = key.code;
-    settings[Numbers().key2] = key.flags;
+    SetSetting(SettingId::KEY1, key.code);
+    SetSetting(SettingId::KEY2, key.flags);
 }
 
 void SavePreviousKey()
 {
-    auto& settings = Values().settings;
-    settings[Numbers().prevKey1] = settings[Numbers().key1];
-    settings[Numbers().prevKey2] = settings[Numbers().key2];
+    SetSetting(SettingId::PREV_KEY1, GetSetting(SettingId::KEY1));
+    SetSetting(SettingId::PREV_KEY2, GetSetting(SettingId::KEY2));
 }
 
 std::uint8_t CurrentMode()
 {
-    return Values().settings[Numbers().mode];
+    return GetSetting(SettingId::MODE);
 }
 
 void PushKey(std::uint16_t key)

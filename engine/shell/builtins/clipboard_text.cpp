@@ -14,25 +14,8 @@
 namespace kov::shell {
 namespace {
 
-constexpr int kRefreshSetting = 44;
 constexpr std::size_t kReserve = 8;
 constexpr std::size_t kPieceMargin = 3;
-
-// Switches display updates off for one conversion and back on when it ends.
-class RefreshOff
-{
-public:
-    RefreshOff() : saved_(runtime::Values().settings[kRefreshSetting])
-    {
-        runtime::Values().settings[kRefreshSetting] = 0;
-    }
-    ~RefreshOff() { runtime::Values().settings[kRefreshSetting] = saved_; }
-    RefreshOff(const RefreshOff&) = delete;
-    RefreshOff& operator=(const RefreshOff&) = delete;
-
-private:
-    std::uint8_t saved_;
-};
 
 // Columns first..last (1-based, in-editing form) of line text, cut at its end, in stored form.
 std::string Columns(const std::string& line, std::size_t first, std::size_t last)
@@ -56,7 +39,7 @@ std::string WholeLine(const std::string& line)
 
 int BlockToText(std::size_t capacity, std::string& out)
 {
-    RefreshOff refresh;
+    runtime::SettingScope refreshOff(runtime::SettingId::REFRESH, 0);
     out.clear();
     const std::size_t usable = capacity > kReserve ? capacity - kReserve : 0;
     text::BufferRecord* buffer = text::Windows().currentBuffer;
@@ -122,7 +105,7 @@ int BlockToText(std::size_t capacity, std::string& out)
 
 bool TextToBuffer(std::string_view textIn)
 {
-    RefreshOff refresh;
+    runtime::SettingScope refreshOff(runtime::SettingId::REFRESH, 0);
     text::WindowTable& table = text::Windows();
     if (!table.current || !table.currentBuffer) {
         return false;

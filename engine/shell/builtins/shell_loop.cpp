@@ -23,8 +23,7 @@ constexpr std::int32_t kEventWindowCommand = 4;
 // The key mode the timers' mode filters compare with.
 std::uint8_t CurrentKeyMode()
 {
-    static const std::uint8_t mode = runtime::SettingNumber("MODE");
-    return mode ? runtime::Values().settings[mode] : 0;
+    return runtime::GetSetting(runtime::SettingId::MODE);
 }
 
 // The current window's event macro for a window command; false when it ran and took the

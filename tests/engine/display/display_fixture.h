@@ -52,7 +52,7 @@ protected:
         text::ResetEditingState();
         ResetGlobalColours();
         StartDisplay(&host);
-        SetDisplaySetting(DisplaySetting::REFRESH, 1);
+        SetSetting(SettingId::REFRESH, 1);
     }
     void TearDown() override
     {

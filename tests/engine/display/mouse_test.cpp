@@ -161,7 +161,7 @@ TEST_F(MouseTest, DragMarksABlockOfTheLastKindAndRightClickCyclesTheKind)
     EXPECT_EQ(host.status.back(), "Block Marked");
     EXPECT_EQ(host.cursors, (std::vector<int>{3003, 3001, 0}));
     EXPECT_EQ(host.captured, 0);
-    EXPECT_EQ(GetDisplaySetting(DisplaySetting::PERSISTENT_BLOCKS), 0);
+    EXPECT_EQ(GetSetting(SettingId::PERSISTENT_BLOCKS), 0);
 
     // The next marking starts with the kind last used.
     RecordingGestures again;

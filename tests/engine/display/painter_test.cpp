@@ -148,7 +148,7 @@ TEST_F(PainterTest, TabsShowAsSpacesUnlessDisplayTabsIsOn)
     Fill(window, {"a\tb"});
     Paint(1, 1);
     EXPECT_EQ(RowText(window, 1), "a       b");
-    SetDisplaySetting(DisplaySetting::DISPLAY_TABS, 1);
+    SetSetting(SettingId::DISPLAY_TABS, 1);
     Paint(1, 1);
     EXPECT_EQ(RowText(window, 1), std::string("a\t") + std::string(6, char(255)) + "b");
 }
@@ -202,7 +202,7 @@ TEST_F(PainterTest, UnchangedLeadingBlanksAreSkippedOnlyWhenTheSameRowIsRepainte
 TEST_F(PainterTest, MarkersPickTheNumberedMarkOrMarker11ForTwoHits)
 {
     Fill(window, {"a", "b", "c", "d"});
-    SetDisplaySetting(DisplaySetting::SHOW_MARKERS, 1);
+    SetSetting(SettingId::SHOW_MARKERS, 1);
     text::BufferRecord& b = *W(window).buffer;
     b.markStack[2][1].line = LineNumber(1); // numbered mark 3
     b.markStack[0][0].line = LineNumber(2); // stack position of entry 1
@@ -230,7 +230,7 @@ TEST_F(PainterTest, MarkersPickTheNumberedMarkOrMarker11ForTwoHits)
     Paint(2, 2);
     ASSERT_EQ(View(window).surface.Calls(DrawCall::Kind::Marker).size(), 1u);
     EXPECT_EQ(View(window).surface.Calls(DrawCall::Kind::Marker)[0].marker, 0);
-    SetDisplaySetting(DisplaySetting::SHOW_MARKERS, 0);
+    SetSetting(SettingId::SHOW_MARKERS, 0);
     Paint(1, 1);
     EXPECT_TRUE(View(window).surface.Calls(DrawCall::Kind::Marker).empty());
 }
@@ -254,7 +254,7 @@ TEST_F(PainterTest, MarginLineAndFocusRectangle)
     EXPECT_TRUE(View(window).surface.Calls(DrawCall::Kind::DottedLine).empty());
     W(window).leftOffset = 0;
 
-    SetDisplaySetting(DisplaySetting::CL_FOCUS_RECT, 1);
+    SetSetting(SettingId::CL_FOCUS_RECT, 1);
     W(window).cursorLine = LineNumber(1);
     Paint(1, 1);
     const auto focus = View(window).surface.Calls(DrawCall::Kind::Focus);
@@ -268,12 +268,12 @@ TEST_F(PainterTest, DeferredPaintingOnlyMarksTheRowDirty)
 {
     Fill(window, {"a", "b", "c"});
     UpdateAllViews(UpdateKind::Full); // the new window's first full paint
-    SetDisplaySetting(DisplaySetting::REFRESH, 0);
+    SetSetting(SettingId::REFRESH, 0);
     View(window).Clear();
     PaintLine(window, nullptr, LineNumber(2), ScreenRow(2));
     EXPECT_TRUE(View(window).surface.calls.empty());
     EXPECT_TRUE(RowIsDirty(W(window), ScreenRow(2)));
-    SetDisplaySetting(DisplaySetting::REFRESH, 1);
+    SetSetting(SettingId::REFRESH, 1);
     UpdateAllViews(UpdateKind::Full);
     EXPECT_EQ(RowText(window, 2), "b");
     EXPECT_FALSE(RowIsDirty(W(window), ScreenRow(2)));

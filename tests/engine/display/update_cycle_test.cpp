@@ -50,11 +50,11 @@ TEST_F(UpdateCycleTest, RedrawRepaintsEveryWindowOfASharedBuffer)
 
     // While the setting MODE is not 0, REDRAW does nothing; while deferred it only flags.
     View(first).Clear();
-    SetDisplaySetting(DisplaySetting::MODE, 1);
+    SetSetting(SettingId::MODE, 1);
     Redraw();
     EXPECT_EQ(PaintedRows(first), 0);
-    SetDisplaySetting(DisplaySetting::MODE, 0);
-    SetDisplaySetting(DisplaySetting::REFRESH, 0);
+    SetSetting(SettingId::MODE, 0);
+    SetSetting(SettingId::REFRESH, 0);
     Redraw();
     EXPECT_EQ(PaintedRows(first), 0);
     EXPECT_EQ(W(first).repaintAll, 1);
@@ -120,11 +120,11 @@ TEST_F(UpdateCycleTest, NewScreenRepaintsAllWindowsNowOrAtTheNextCycle)
     const int b = OpenWindow(20, 3);
     UpdateAllViews(UpdateKind::Full);
     W(a).repaintAll = 0;
-    SetDisplaySetting(DisplaySetting::REFRESH, 0);
+    SetSetting(SettingId::REFRESH, 0);
     NewScreen();
     EXPECT_TRUE(Display().repaintAllPending);
     EXPECT_EQ(host.frameInvalidations, 0);
-    SetDisplaySetting(DisplaySetting::REFRESH, 1);
+    SetSetting(SettingId::REFRESH, 1);
     UpdateAllViews(UpdateKind::Light);
     EXPECT_FALSE(Display().repaintAllPending);
     EXPECT_EQ(host.frameInvalidations, 1);
@@ -215,7 +215,7 @@ TEST_F(UpdateCycleTest, MetricsFromTheNormalFont)
     EXPECT_EQ(w.charHeight, 16);
     EXPECT_EQ(w.visibleColumns, 11); // a partly visible column counts
     EXPECT_EQ(w.visibleRows, 5);
-    SetDisplaySetting(DisplaySetting::CL_FOCUS_RECT, 1);
+    SetSetting(SettingId::CL_FOCUS_RECT, 1);
     Resize(n, 100, 170);
     EXPECT_EQ(w.charHeight, 17);
     EXPECT_EQ(w.visibleRows, 10);

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(BlocksTest, SecondBeginStopsMarkingAndKeepsTheBlock)
 {
-    Set("PERSISTENT_BLOCKS", 1);
+    Set(Setting::PERSISTENT_BLOCKS, 1);
     Fill({"one", "two", "three"});
     Cursor(1, 2);
     BeginBlock(kLineBlock);
@@ -65,7 +65,7 @@ TEST_F(BlocksTest, StreamBlockMarkedBackwards)
 {
     Fill(Texts(6, std::string(20, 'x')));
     for (const int mode : {0, 1}) {
-        Set("STREAM_BLOCK_MODE", static_cast<std::uint8_t>(mode));
+        Set(Setting::STREAM_BLOCK_MODE, static_cast<std::uint8_t>(mode));
         Block() = BlockFields{};
         GotoLine(5);
         GotoColumn(10);
@@ -88,7 +88,7 @@ TEST_F(BlocksTest, StreamBlockMarkedBackwards)
 
 TEST_F(BlocksTest, ColumnBlockFollowsBothWays)
 {
-    Set("PERSISTENT_BLOCKS", 1);
+    Set(Setting::PERSISTENT_BLOCKS, 1);
     Fill(Texts(4, "abcdefgh"));
     Cursor(3, 6);
     BeginBlock(kColumnBlock);
@@ -396,7 +396,7 @@ TEST_F(BlocksTest, OperationsWithinOneWindowAndTheirUndo)
         EraseLines(win);
         DiscardUndo(win);
         Fill(start);
-        Set("COLUMN_MOVE_STYLE", static_cast<std::uint8_t>(c.columnMoveStyle));
+        Set(Setting::COLUMN_MOVE_STYLE, static_cast<std::uint8_t>(c.columnMoveStyle));
         Mark(c.kind, c.l1, c.c1, c.l2, c.c2);
         Cursor(c.cursorLine, c.cursorCol);
         const bool ok = c.op == Op::Copy   ? CopyBlock(win)
@@ -461,7 +461,7 @@ TEST_F(BlocksTest, CopyAndMoveFromAnotherWindow)
 
 TEST_F(BlocksTest, BlockFromAnotherWindowReplacesOwnBlockWhenTypingOverwrites)
 {
-    Set("TYPING_OVERWRITES_BLOCK", 1);
+    Set(Setting::TYPING_OVERWRITES_BLOCK, 1);
     Fill({"aaaa", "bbbb", "cccc"});
     ASSERT_TRUE(NewWindow());
     const int other = Windows().currentNumber;

@@ -162,10 +162,10 @@ TEST_F(BufferSearchTest, WholePagesWithoutTheTextAreSkippedAndLimitsStillHold)
     EXPECT_FALSE(SearchBuffer("needle", 0, kCaseSensitive));
     // A record stored with two fillers in a row: in stored form the second drops out, and the
     // text that spans it is found although the record itself does not hold it.
-    Set("TAB_EXPAND", 0);
+    Set(Setting::TAB_EXPAND, 0);
     const std::string filler(1, static_cast<char>(kFillerByte));
     ASSERT_TRUE(PutLine("ab" + filler + filler + "cd", LineNumber(7000), win, false));
-    Set("TAB_EXPAND", 1);
+    Set(Setting::TAB_EXPAND, 1);
     Cursor(1, 1);
     ASSERT_TRUE(SearchBuffer("b" + filler + "c", 0, kCaseSensitive));
     EXPECT_EQ(Line(), 7000);

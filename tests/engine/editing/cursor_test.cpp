@@ -10,8 +10,6 @@ namespace kov::text {
 namespace {
 
 using CursorTest = display::testing::CursorWindowTest;
-using display::DisplaySetting;
-using display::DisplaySettingOn;
 using display::RowIsDirty;
 using display::ScreenRow;
 using display::UpdateAllViews;
@@ -75,7 +73,7 @@ TEST_F(CursorTest, PagingInAShownWindowMovesByVisibleRowsLessOne)
     EXPECT_EQ(Cur().cursorLine, LineNumber(20));
     EXPECT_EQ(Cur().cursorRow, 1);
     EXPECT_GE(Cur().repaintLevel, 2);
-    EXPECT_TRUE(DisplaySettingOn(DisplaySetting::REFRESH)); // restored afterwards
+    EXPECT_TRUE(SettingOn(Setting::REFRESH)); // restored afterwards
     PageUp();
     EXPECT_EQ(Cur().cursorLine, LineNumber(1));
     EXPECT_EQ(Cur().cursorRow, 1);

@@ -30,7 +30,7 @@ protected:
         ResetEditingState();
         BufferTest::TearDown();
     }
-    void Set(const char* name, std::uint8_t value) { SetSetting(SettingNamed(name), value); }
+    void Set(Setting id, std::uint8_t value) { SetSetting(id, value); }
     void Cursor(int line, int col)
     {
         Win().cursorLine = LineNumber(line);

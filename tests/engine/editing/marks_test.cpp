@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         EditingTest::SetUp();
-        Set("PERSISTENT_BLOCKS", 1);
+        Set(Setting::PERSISTENT_BLOCKS, 1);
         Fill(testing::Texts(15, "some text here"));
     }
 };

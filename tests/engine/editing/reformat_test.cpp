@@ -138,7 +138,7 @@ TEST_F(ReformatTest, CursorFollowsItsText)
 
 TEST_F(ReformatTest, StreamBlockEndsMoveWithTheirText)
 {
-    Set("PERSISTENT_BLOCKS", 1);
+    Set(Setting::PERSISTENT_BLOCKS, 1);
     Fill({"aaa", "bbb ccc"});
     Win().rightMargin = 9;
     BlockFields& k = Buf().block;

@@ -108,7 +108,7 @@ TEST_F(TextOpsTest, TypingIsUndoneAWordAtATime)
 
 TEST_F(TextOpsTest, TypingReplacesABlockWhenAsked)
 {
-    Set("TYPING_OVERWRITES_BLOCK", 1);
+    Set(Setting::TYPING_OVERWRITES_BLOCK, 1);
     Fill({"abcdef"});
     Buf().block.status = 3;
     Buf().block.line1 = Buf().block.line2 = LineNumber(1);
@@ -139,7 +139,7 @@ TEST_F(TextOpsTest, TypingWrapsAtTheMargin)
 
 TEST_F(TextOpsTest, OverwriteAtTheEndWrapsFirstWithWordWrapStyle)
 {
-    Set("WORD_WRAP_STYLE", 1);
+    Set(Setting::WORD_WRAP_STYLE, 1);
     Fill({"aaaa bbbb cccc"});
     Win().wordWrap = 1;
     Win().rightMargin = 10;
@@ -203,7 +203,7 @@ TEST_F(TextOpsTest, SplitLineCarriesAStreamBlockEnd)
     Buf().block.line1 = Buf().block.line2 = LineNumber(1);
     Buf().block.column1 = 2;
     Buf().block.column2 = 5;
-    Set("PERSISTENT_BLOCKS", 1);
+    Set(Setting::PERSISTENT_BLOCKS, 1);
     Cursor(1, 4);
     SplitLine();
     EXPECT_EQ(Buf().block.line1.value, 1);
@@ -289,7 +289,7 @@ TEST_F(TextOpsTest, WordMoves)
 
 TEST_F(TextOpsTest, FirstWord)
 {
-    Set("TRUNCATE_SPACES", 0);
+    Set(Setting::TRUNCATE_SPACES, 0);
     UseStops();
     Fill({"   ", "\t  x"});
     Cursor(1, 1);

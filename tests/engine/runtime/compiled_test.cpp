@@ -179,7 +179,7 @@ TEST_F(CompiledTest, ExpandTabsFollowsTheFormatLine)
         SCOPED_TRACE(p.what);
         for (const bool withFormatLine : {true, false}) {
             SetFormatLineReader(withFormatLine ? &Reader::Stops : &Reader::None);
-            rt.values.settings[SettingNumber("TAB_EXPAND")] = 1;
+            rt.values[SettingId::TAB_EXPAND] = 1;
             rt.stack.CutTo(0);
             RunSource(std::string("STR T() { STR s; INT c; ") + body + p.source +
                       " return(s + '/' + STR(c)); }");

@@ -30,9 +30,9 @@ TEST_F(DebuggerTest, DebugRunCallsTheDebuggerAtStartAndEnd)
     EXPECT_EQ(rt.globals.Find("LOG", GlobalType::Str).strValue->View(), "/B=0/N=T/FN=T.MAC/B=3");
     // Single-stepping runs it before every instruction.
     rt.globals.SetStr("LOG", "");
-    rt.values.settings[57] = 1;
+    rt.values[SettingId::SINGLE_STEP] = 1;
     RunMacro(rt, "T", true, false);
-    rt.values.settings[57] = 0;
+    rt.values[SettingId::SINGLE_STEP] = 0;
     EXPECT_EQ(rt.globals.Find("LOG", GlobalType::Str).strValue->View(),
               "/B=0/N=T/FN=T.MAC/B=2/B=2/B=2/B=2/B=2/B=3");
 }

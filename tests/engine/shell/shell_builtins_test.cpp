@@ -91,7 +91,7 @@ TEST_F(ShellBuiltinsTest, TimerModeFilterFollowsTheModeSetting)
 {
     const std::string tick = "MACRO TICK { SET_GLOBAL_INT('FIRED', GLOBAL_INT('FIRED') + 1); }\n";
     Body("return(SET_TIMER_EVENT('TICK', 2, 7));", tick);
-    std::uint8_t& mode = Values().settings[SettingNumber("MODE")];
+    std::uint8_t& mode = Values()[SettingId::MODE];
     mode = 0;
     clock.now = 102;
     shell::ServiceTimers(rt); // due but in the wrong mode: lost, next due 104

@@ -1,32 +1,30 @@
-// The text store's setting numbers agree with the vocabulary, and its settings are the shared ones.
+// The settings' start values and numbers, and the text store's view of the shared engine values.
 #include <gtest/gtest.h>
 
 #include "engine/settings/engine_values.h"
 #include "engine/text/engine_state.h"
+#include "vocabulary/vocabulary.h"
 
 namespace kov::text {
 namespace {
 
-TEST(EngineStateTest, SettingNumbersMatchTheVocabulary)
+// Every setting starts at the value the vocabulary lists, names that share a number are one byte,
+// and the ids address the bytes compiled code reaches by number.
+TEST(EngineStateTest, SettingsStartAtTheirListedValues)
 {
-    const struct
-    {
-        Setting setting;
-        const char* name;
-    } settings[] = {
-        {Setting::BACKUPS, "BACKUPS"},
-        {Setting::TAB_EXPAND, "TAB_EXPAND"},
-        {Setting::TRUNCATE_SPACES, "TRUNCATE_SPACES"},
-        {Setting::REFRESH, "REFRESH"},
-        {Setting::UNDO_STAT, "UNDO_STAT"},
-        {Setting::CTRL_Z, "CTRL_Z"},
-        {Setting::EOF_CR, "EOF_CR"},
-        {Setting::FILE_LOCKING, "FILE_LOCKING"},
-        {Setting::KEYWORD_HIGHLIGHTING, "KEYWORD_HIGHLIGHTING"},
-        {Setting::SAVE_RESETS_CHANGED, "SAVE_RESETS_CHANGED"},
-    };
-    for (const auto& s : settings)
-        EXPECT_EQ(static_cast<int>(s.setting), runtime::SettingNumber(s.name)) << s.name;
+    runtime::Values().settings.fill(99);
+    ResetEngineState();
+    for (const vocabulary::Setting& s : vocabulary::Settings())
+        EXPECT_EQ(runtime::Values().settings[s.number], s.start) << s.name;
+    EXPECT_EQ(GetSetting(Setting::FKEY_COLOR), 112);
+    EXPECT_EQ(GetSetting(Setting::TEXT_COLOR), 7);
+    SetSetting(Setting::TEXT_COLOR, 30);
+    EXPECT_EQ(GetSetting(Setting::W_T_COLOR), 30);
+    SetSetting(Setting::REFRESH, 5);
+    SetSetting(Setting::SINGLE_STEP, 6);
+    EXPECT_EQ(runtime::Values().settings[44], 5);
+    EXPECT_EQ(runtime::Values().settings[57], 6);
+    ResetEngineState();
 }
 
 TEST(EngineStateTest, SettingsAndErrorLevelAreTheEngineValues)

@@ -203,7 +203,7 @@ TEST_F(EditorTest, SearchesWithOptionsAndSettings)
     for (const Case& c : cases) {
         Lines({"alpha beta", "Gamma alpha", "delta"});
         Values().errorLevel = 0;
-        Values().settings[SettingNumber("IGNORE_CASE")] = 1;
+        Values()[SettingId::IGNORE_CASE] = 1;
         text::Editing().regExpStat = true;
         EXPECT_EQ(RunStr(std::string("STR T() { INT r; ") + c.start + " r = " + c.call +
                          "; return(STR(r) + ' ' + STR(C_LINE) + ' ' + STR(C_COL) + ' ' + "
@@ -516,7 +516,7 @@ TEST_F(EditorTest, RefreshPaintsTheChangedLineAndInsertModeShapesTheCaret)
     platform::headless::RecordingViewWindow& view = viewHost.Get(w.child);
     view.clientRect = {0, 0, 400, 160};
     ASSERT_TRUE(display::ComputeMetrics(w, nullptr));
-    Values().settings[SettingNumber("REFRESH")] = 1;
+    Values()[SettingId::REFRESH] = 1;
 
     Run("TEXT('hello');");
     std::string drawn;
