@@ -447,17 +447,10 @@ void RunPlain(Run& run)
 
     // Threaded dispatch: each inline operation ends with its own jump to the next one, which
     // the processor predicts far better than one shared jump.
-    static const void* const kLabels[] = {
-        &&op_None,          &&op_LoadInt,    &&op_StoreInt,  &&op_IncrementInt, &&op_DecrementInt,
-        &&op_PushByte,      &&op_PushWord,   &&op_PushDword, &&op_Jump,         &&op_JumpIfZero,
-        &&op_JumpIfNotZero, &&op_DiscardInt, &&op_NegateInt, &&op_Not,          &&op_Add,
-        &&op_Subtract,      &&op_Multiply,   &&op_Less,      &&op_Greater,      &&op_LessEq,
-        &&op_GreaterEq,     &&op_Equal,      &&op_NotEqual,  &&op_And,          &&op_Or,
-        &&op_Xor,           &&op_LogicalAnd, &&op_LogicalOr, &&op_PushLiteral,  &&op_PushLiteralAt,
-        &&op_ReceiveParams, &&op_Return,     &&op_CallMacro,
-    };
-    static_assert(sizeof kLabels / sizeof kLabels[0] ==
-                  static_cast<std::size_t>(FastOp::CallMacro) + 1);
+    // The label of each FastOp, in its order: op_None is the handler call.
+#define KOV_FAST_OP_LABEL(name) &&op_##name,
+    static const void* const kLabels[] = {&&op_None, KOV_FAST_OPS(KOV_FAST_OP_LABEL)};
+#undef KOV_FAST_OP_LABEL
     // Where each operation byte goes: the label of its inline form, or the handler call. The
     // table is shared by nested runs and rebuilt when a handler is rebound; targetsFor holds
     // the dispatch generation it was built for plus one (0 before the first build).

@@ -126,42 +126,49 @@ inline RunStorage* StorageForDepth(Runtime& rt, int depth)
 using Handler = void (*)(Run&);
 
 // The page-0 operations the fetch loop carries out inline while their slot still holds the core
-// handler; every other operation goes through the dispatch table.
+// handler; every other operation goes through the dispatch table. Each entry X(Name) pairs the
+// fetch loop's inline form op_Name with the core handler OpName, which does the same and handles
+// every case the inline form leaves to it.
+#define KOV_FAST_OPS(X)                                                                            \
+    X(LoadInt)                                                                                     \
+    X(StoreInt)                                                                                    \
+    X(IncrementInt)                                                                                \
+    X(DecrementInt)                                                                                \
+    X(PushByte)                                                                                    \
+    X(PushWord)                                                                                    \
+    X(PushDword)                                                                                   \
+    X(Jump)                                                                                        \
+    X(JumpIfZero)                                                                                  \
+    X(JumpIfNotZero)                                                                               \
+    X(DiscardInt)                                                                                  \
+    X(NegateInt)                                                                                   \
+    X(Not)                                                                                         \
+    X(Add)                                                                                         \
+    X(Subtract)                                                                                    \
+    X(Multiply)                                                                                    \
+    X(Less)                                                                                        \
+    X(Greater)                                                                                     \
+    X(LessEq)                                                                                      \
+    X(GreaterEq)                                                                                   \
+    X(Equal)                                                                                       \
+    X(NotEqual)                                                                                    \
+    X(And)                                                                                         \
+    X(Or)                                                                                          \
+    X(Xor)                                                                                         \
+    X(LogicalAnd)                                                                                  \
+    X(LogicalOr)                                                                                   \
+    X(PushLiteral)                                                                                 \
+    X(PushLiteralAt)                                                                               \
+    X(ReceiveParams)                                                                               \
+    X(Return)                                                                                      \
+    X(CallMacro)
+
 enum class FastOp : std::uint8_t
 {
     None,
-    LoadInt,
-    StoreInt,
-    IncrementInt,
-    DecrementInt,
-    PushByte,
-    PushWord,
-    PushDword,
-    Jump,
-    JumpIfZero,
-    JumpIfNotZero,
-    DiscardInt,
-    NegateInt,
-    Not,
-    Add,
-    Subtract,
-    Multiply,
-    Less,
-    Greater,
-    LessEq,
-    GreaterEq,
-    Equal,
-    NotEqual,
-    And,
-    Or,
-    Xor,
-    LogicalAnd,
-    LogicalOr,
-    PushLiteral,
-    PushLiteralAt,
-    ReceiveParams,
-    Return,
-    CallMacro,
+#define KOV_FAST_OP_ID(name) name,
+    KOV_FAST_OPS(KOV_FAST_OP_ID)
+#undef KOV_FAST_OP_ID
 };
 
 // The inline form of a core handler, or None for any other handler.

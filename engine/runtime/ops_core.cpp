@@ -740,38 +740,9 @@ FastOp FastOpOf(Handler handler)
         FastOp op;
     };
     static constexpr Pair kInline[] = {
-        {&OpLoadInt, FastOp::LoadInt},
-        {&OpStoreInt, FastOp::StoreInt},
-        {&OpIncrementInt, FastOp::IncrementInt},
-        {&OpDecrementInt, FastOp::DecrementInt},
-        {&OpPushByte, FastOp::PushByte},
-        {&OpPushWord, FastOp::PushWord},
-        {&OpPushDword, FastOp::PushDword},
-        {&OpJump, FastOp::Jump},
-        {&OpJumpIfZero, FastOp::JumpIfZero},
-        {&OpJumpIfNotZero, FastOp::JumpIfNotZero},
-        {&OpDiscardInt, FastOp::DiscardInt},
-        {&OpNegateInt, FastOp::NegateInt},
-        {&OpNot, FastOp::Not},
-        {&OpAdd, FastOp::Add},
-        {&OpSubtract, FastOp::Subtract},
-        {&OpMultiply, FastOp::Multiply},
-        {&OpLess, FastOp::Less},
-        {&OpGreater, FastOp::Greater},
-        {&OpLessEq, FastOp::LessEq},
-        {&OpGreaterEq, FastOp::GreaterEq},
-        {&OpEqual, FastOp::Equal},
-        {&OpNotEqual, FastOp::NotEqual},
-        {&OpAnd, FastOp::And},
-        {&OpOr, FastOp::Or},
-        {&OpXor, FastOp::Xor},
-        {&OpLogicalAnd, FastOp::LogicalAnd},
-        {&OpLogicalOr, FastOp::LogicalOr},
-        {&OpPushLiteral, FastOp::PushLiteral},
-        {&OpPushLiteralAt, FastOp::PushLiteralAt},
-        {&OpReceiveParams, FastOp::ReceiveParams},
-        {&OpReturn, FastOp::Return},
-        {&OpCallMacro, FastOp::CallMacro},
+#define KOV_FAST_OP_PAIR(name) {&Op##name, FastOp::name},
+        KOV_FAST_OPS(KOV_FAST_OP_PAIR)
+#undef KOV_FAST_OP_PAIR
     };
     for (const Pair& p : kInline) {
         if (p.handler == handler) {
