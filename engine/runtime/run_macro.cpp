@@ -211,6 +211,7 @@ RunEntry(Runtime& rt, MacroEntry* entry, std::string_view commandLine, bool debu
         }
     }
     // Step 11.
+    rt.endPc = run.pc;
     FreeVariables(run);
     rt.current = outer;
     entry->dir.flags |= kFlagHasRun;

@@ -79,6 +79,8 @@ public:
     std::uint16_t breakCountdown = 20;
     std::int32_t intSwitch = 0;
     int nesting = 0; // RunMacro frames in progress
+    // The program counter at which the last run to end stopped.
+    std::uint16_t endPc = 0;
     // Nested runs allowed before error 110: the guard that keeps recursion off the end of the
     // machine stack.
     int maxNesting = 200;
