@@ -426,6 +426,11 @@ void VmInit(const VmConfig& config)
     }
 }
 
+void VmRemoveSwapFile()
+{
+    store.swap.CloseAndDelete();
+}
+
 void VmShutdown()
 {
     if (!store.initialised)

@@ -53,6 +53,9 @@ struct VmConfig
 void VmInit(const VmConfig& config = {});
 // Closes and deletes the swap file and frees every frame; all handles become invalid.
 void VmShutdown();
+// Closes and deletes the swap file at once, touching nothing else: the fatal stop calls it,
+// since the process then ends without running its exit actions.
+void VmRemoveSwapFile();
 
 // Allocates a block of at least size bytes with the given tag, locked once and dirty; the handle
 // names it. Null (and a nil handle) when the frame needed could not be freed.

@@ -2,6 +2,7 @@
 #include "engine/text/vm_fatal.h"
 
 #include "engine/platform/platform.h"
+#include "engine/text/vm.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,8 @@ void VmFatal(int code)
 {
     char text[160];
     std::snprintf(text, sizeof text, "ERROR #%4d.  %s", code, VmErrorMessage(code));
+    // The engine stops here without its exit actions; the swap file must not stay behind.
+    VmRemoveSwapFile();
     platform::MessageService& messages = platform::Messages();
     messages.Beep();
     messages.ShowFatalBox("VIRTUAL MEMORY ERROR", text);

@@ -5,6 +5,8 @@
 #include "common/buffered_file.h"
 #include "test_support.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -403,6 +405,56 @@ TEST_F(VmDeathTest, FatalErrorsShowTheirCode)
     VmHandle noOffset = block;
     noOffset.offset = -1;
     EXPECT_EXIT(VmFree(noOffset), ::testing::ExitedWithCode(1), "ERROR # 275");
+}
+
+} // namespace
+} // namespace kov::text
+
+namespace kov::text {
+namespace {
+
+// A fatal stop that ends the process at once, as a host without exit actions does.
+class AbruptMessages final : public platform::MessageService
+{
+public:
+    void Beep() override {}
+    void ShowFatalBox(std::string_view, std::string_view text) override
+    {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    }
+    void ShowWarning(std::string_view, std::string_view) override {}
+    void ShowStatus(std::string_view) override {}
+    [[noreturn]] void Halt(int exitCode) override { std::_Exit(exitCode); }
+};
+
+// A fatal stop takes the swap file with it even when the process ends without its exit
+// actions: a page table too small for the blocks asked for ends in 2003 after pages went to
+// the swap file.
+TEST_F(VmDeathTest, AFatalStopRemovesTheSwapFile)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    VmShutdown();
+    StartVm(kSmallHeap, kVmStartFrames, 40);
+    auto swapFiles = [this] {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.Path()))
+            n += entry.is_regular_file() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EXIT(
+        {
+            AbruptMessages abrupt;
+            platform::Install({&abrupt, nullptr, nullptr, nullptr, nullptr});
+            for (int i = 0;; ++i) {
+                VmHandle h;
+                if (VmAlloc(h, 30000, kTagText))
+                    VmUnlock(h);
+                if (i == 20 && swapFiles() == 0)
+                    std::exit(3); // no swap file to remove: the test would prove nothing
+            }
+        },
+        ::testing::ExitedWithCode(1), "ERROR #2003");
+    EXPECT_EQ(swapFiles(), 0);
 }
 
 } // namespace
