@@ -42,6 +42,15 @@ bool Search(std::string_view pattern, const regex::PatternOptions& options, std:
     request.lineLimit = std::max(lineCount, 0);
     request.backward = backward;
     request.tabExpand = SettingOn(Setting::TAB_EXPAND);
+    // Backward from beyond the last line, the search starts at the end of the last line: the
+    // line numbers between hold no text to match, however many there are.
+    if (backward && request.line > 1) {
+        const FoundLine last = FindLine(LineNumber(request.line), cur);
+        if (last.number.value < request.line) {
+            request.line = last.number.value;
+            request.col = static_cast<int>(GetLineText(last.number, cur).size()) + 1;
+        }
+    }
     regex::SearchOutcome outcome;
     {
         SettingScope refresh(Setting::REFRESH, 0);

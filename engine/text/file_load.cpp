@@ -9,6 +9,7 @@
 #include "engine/text/file_paths.h"
 #include "engine/text/line_record.h"
 #include "engine/text/line_store.h"
+#include "engine/text/line_store_internal.h"
 #include "engine/text/window_table.h"
 
 #include <algorithm>
@@ -21,9 +22,6 @@ namespace kov::text {
 namespace {
 
 constexpr int kPoolEntries = 4;
-// Reading stops while this many pages are still free, so that opening a file too large for the
-// store leaves it partly loaded instead of exhausting the page table, which would be fatal.
-constexpr int kPagesKeptFree = 16;
 // How often (in lines) the free pages are checked while reading.
 constexpr std::int32_t kPageCheckInterval = 256;
 // Positions in a file are 32-bit.

@@ -7,6 +7,7 @@
 #include "engine/text/file_load.h"
 #include "engine/text/line_record.h"
 #include "engine/text/line_store_internal.h"
+#include "engine/text/page_heap.h"
 #include "engine/text/undo.h"
 #include "engine/text/window_table.h"
 
@@ -84,6 +85,14 @@ void JoinLines(BufferRecord& b, const VmHandle& left, const VmHandle& right)
         b.lastLine = left;
     else
         SetPreviousLine(right, left);
+}
+
+bool RoomForLines(std::int64_t count)
+{
+    // An empty line record takes 24 bytes.
+    constexpr std::int64_t kPerPage = kPageUsable / 24;
+    const std::int64_t pages = (count + kPerPage - 1) / kPerPage;
+    return pages <= std::int64_t(VmVacantPages()) - kPagesKeptFree;
 }
 
 bool IsPageBreak(std::string_view text)
@@ -300,6 +309,12 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
         return true;
     if (n.value <= 0)
         n = LineNumber(1);
+    // Lines that cannot all be made are not begun: a line number near the top of the range
+    // would otherwise fill the store before the last of them.
+    if (!RoomForLines(std::max<std::int64_t>(std::int64_t(n.value) - b.lineCount, 0) + count)) {
+        SetErrorLevel(1002);
+        return false;
+    }
     const std::uint16_t documentMode = w.documentMode;
     w.documentMode = 1;
     const bool undo = recordUndo && SettingOn(Setting::UNDO_STAT);
@@ -313,7 +328,9 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
     const LineNumber firstNew = n.value > b.lineCount ? LineNumber(b.lineCount + 1) : n;
     // Padding (and the first new line when the buffer is shorter) goes after the last line.
     while (ok && b.lineCount < n.value) {
-        const VmHandle line = NewLineRecord({}, kLineChanged, 0, b.lastLine, VmHandle{});
+        const VmHandle line = added % kProgressStep == 0 && !RoomForLines(1)
+                                  ? VmHandle{}
+                                  : NewLineRecord({}, kLineChanged, 0, b.lastLine, VmHandle{});
         if (VmIsNil(line)) {
             ok = false;
             break;
@@ -337,7 +354,9 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
         for (std::int32_t i = 0; i < remaining; ++i, ++at) {
             const VmHandle previous =
                 VmIsNil(anchor.handle) ? b.lastLine : PreviousLine(anchor.handle);
-            const VmHandle line = NewLineRecord({}, kLineChanged, 0, previous, anchor.handle);
+            const VmHandle line = added % kProgressStep == 0 && !RoomForLines(1)
+                                      ? VmHandle{}
+                                      : NewLineRecord({}, kLineChanged, 0, previous, anchor.handle);
             if (VmIsNil(line)) {
                 ok = false;
                 break;
@@ -366,6 +385,8 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
         ShiftForInsert(b.block.line2, n, added);
         ShiftForInsert(b.block.anchorLine, n, added);
     }
+    if (!ok)
+        SetErrorLevel(1002);
     if (undo) {
         if (added > 0)
             RecordLinesInserted(firstNew, added, changedBefore, window);

@@ -17,4 +17,11 @@ bool PutStoredLine(std::string_view text, LineNumber line, int window, bool reco
 // left the last line.
 void JoinLines(BufferRecord& buffer, const VmHandle& left, const VmHandle& right);
 
+// Making lines stops while this many pages are still vacant, so that a file or a line number
+// too large for the store ends in ERROR_LEVEL 1002 instead of exhausting the page table, which
+// would be fatal.
+inline constexpr int kPagesKeptFree = 16;
+// True when count more empty lines fit into the vacant pages beyond those kept free.
+bool RoomForLines(std::int64_t count);
+
 } // namespace kov::text

@@ -2,6 +2,8 @@
 #include "engine/text/regex/matcher.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace kov::text::regex {
 
@@ -26,7 +28,9 @@ void Matcher::Restart(std::int32_t n, bool forward)
     first_ = n;
     lineCount_ = 0;
     tracked_ = 0;
-    limit_ = n + (forward ? kMaxMatchLines : kMaxMatchLines / 2);
+    // Line numbers end at the top of their range; the window of lines ends there too.
+    limit_ = static_cast<std::int32_t>(std::min<std::int64_t>(
+        std::int64_t(n) + (forward ? kMaxMatchLines : kMaxMatchLines / 2), INT32_MAX));
 }
 
 bool Matcher::SetLine(std::int32_t n)
@@ -40,9 +44,9 @@ bool Matcher::SetLine(std::int32_t n)
     // where it is; it moves (and the marks go) once the window would get too short or too long.
     bool keep = !exhausted_ && lineCount_ > 0;
     if (keep && forward) {
-        keep = n + kMaxMatchLines / 2 <= limit_;
+        keep = std::int64_t(n) + kMaxMatchLines / 2 <= limit_;
     } else if (keep) {
-        keep = n == first_ - 1 && limit_ - n <= kMaxMatchLines;
+        keep = std::int64_t(n) == std::int64_t(first_) - 1 && limit_ - n <= kMaxMatchLines;
     }
     exhausted_ = false;
     base_ = n;
@@ -85,7 +89,7 @@ bool Matcher::Fetch(int rel)
     if (rel < lineCount_) {
         return true;
     }
-    if (first_ + rel > limit_) {
+    if (std::int64_t(first_) + rel > limit_) {
         return false;
     }
     // Line buffers are kept from one starting line to the next, so that their storage is reused.

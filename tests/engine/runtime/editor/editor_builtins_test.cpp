@@ -178,6 +178,34 @@ TEST_F(EditorTest, GetWordFamilyScansTheCursorLine)
     }
 }
 
+// Line numbers at the top of their range: searches from there do their arithmetic without
+// overflow, and making lines up to there stops with 1002 at once instead of filling the store.
+TEST_F(EditorTest, EdgeLineNumbersEndInTheirErrors)
+{
+    struct Case
+    {
+        const char* body;
+        const char* expected; // result, ERROR_LEVEL, lines in the buffer
+    } cases[] = {
+        {"GOTO_LINE(2147483647); r = FIND_TEXT('@KO.FORMAT', 3, 2049);", "0 0 3"},
+        {"GOTO_LINE(2147483647); r = FIND_TEXT('a', 2147483647, 8);", "1 0 3"},
+        {"GOTO_LINE(2147483647); r = FIND_TEXT('a', -2147483647, 0);", "0 0 3"},
+        {"GOTO_LINE(2147483647); r = SEARCH_FWD('x', 0);", "0 0 3"},
+        {"GOTO_LINE(2147483647); PUT_LINE('x'); r = 1;", "1 1002 3"},
+        {"GOTO_LINE(2147483000); TEXT('x'); r = 1;", "1 1002 3"},
+        {"GOTO_LINE(-2147483647); PUT_LINE('x'); r = C_LINE;", "1 0 3"},
+    };
+    for (const Case& c : cases) {
+        Lines({"alpha", "beta", "gamma"});
+        Values().errorLevel = 0;
+        EXPECT_EQ(RunStr(std::string("STR T() { INT r; ") + c.body +
+                         " return(STR(r) + ' ' + STR(ERROR_LEVEL) + ' ' + STR(LINES_IN_MEM)); }"),
+                  c.expected)
+            << c.body;
+        EXPECT_EQ(Boxes(), "") << c.body;
+    }
+}
+
 TEST_F(EditorTest, SearchesWithOptionsAndSettings)
 {
     struct Case
