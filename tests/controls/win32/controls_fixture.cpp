@@ -32,7 +32,7 @@ LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     const bool recorded = message == WM_COMMAND || message == WM_HSCROLL || message == WM_VSCROLL ||
                           (message >= WM_USER && message < 0xC000);
     if (log != nullptr && recorded) {
-        log->push_back({message, wParam, lParam});
+        log->push_back({message, wParam, lParam, GetTickCount()});
         return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -183,16 +183,27 @@ bool ClickWithMouse(HWND window)
     RECT rect{};
     GetWindowRect(window, &rect);
     POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    MovePointer(centre.x, centre.y);
-    Pump(30);
     if (WindowFromPoint(centre) != window) {
         return false;
     }
-    INPUT input[2] = {};
-    input[0].type = input[1].type = INPUT_MOUSE;
-    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    return SendInput(2, input, sizeof input[0]) == 2;
+    // The display may not move the pointer for a program that is not in front yet: ask again a
+    // few times until the pointer is there.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        MovePointer(centre.x, centre.y);
+        Pump(30);
+        POINT now{};
+        GetCursorPos(&now);
+        if (now.x == centre.x && now.y == centre.y) {
+            INPUT input[2] = {};
+            input[0].type = input[1].type = INPUT_MOUSE;
+            input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+            input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+            return SendInput(2, input, sizeof input[0]) == 2;
+        }
+        SetForegroundWindow(GetAncestor(window, GA_ROOT));
+        Pump(100);
+    }
+    return false;
 }
 
 std::vector<Received>& Frame::Messages()

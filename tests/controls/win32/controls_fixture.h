@@ -16,6 +16,7 @@ struct Received
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    DWORD time; // GetTickCount when it arrived
 };
 
 // A visible top-level window that records WM_COMMAND, the scroll messages and the application's

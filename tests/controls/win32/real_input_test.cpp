@@ -32,11 +32,16 @@ TEST(BitButton, RealMouseInputClicks)
     HWND button = BUILDKOVBUTTON(frame.Handle(), 0, "", kVisibleChild, 0, 302, 30, 30, 0, 0);
     ASSERT_NE(button, nullptr);
     Pump(50);
-    ASSERT_TRUE(ClickWithMouse(button));
-    for (int i = 0; i < 20 && Clicks(frame, button) == 0; ++i) {
-        Pump(50);
+    // A click can be lost on the shared display while another program's window is still going
+    // away there; such a click reaches nobody, so the test clicks again (at most three times).
+    for (int attempt = 0; attempt < 3 && Clicks(frame, button) == 0; ++attempt) {
+        ASSERT_TRUE(ClickWithMouse(button));
+        for (int i = 0; i < 10 && Clicks(frame, button) == 0; ++i) {
+            Pump(50);
+        }
     }
-    EXPECT_EQ(Clicks(frame, button), 1);
+    Pump(200);
+    EXPECT_EQ(Clicks(frame, button), 1) << "one press and release, one notification";
 }
 
 } // namespace

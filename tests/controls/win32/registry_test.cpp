@@ -99,5 +99,47 @@ TEST(Registry, SystemBitmapsAndTheFallback)
                        "deactivated by order of the Lost Pointer Marshall");
 }
 
+// The bitmap library: numbered bitmaps found by their names through its name table.
+TEST(Registry, BitmapLibraryNamesItsBitmaps)
+{
+    HMODULE library = LoadLibraryA("KOVBMP.DLL");
+    ASSERT_NE(library, nullptr);
+    struct Case
+    {
+        const char* reference;
+        int width;
+    };
+    const Case cases[] = {
+        {"KOVBMP^&%FILE_SAVE", 20},
+        {"KOVBMP^&%file_save_big", 36},
+        {"KOVBMP^&%1", 20},
+        {"KOVBMP^&%Window_Changed", 12},
+        {"KOVBMP^&%TOOLBOX", 22 * 20},
+        {"KOVBMP^&%TOOLBOX_BIG", 22 * 36},
+        {"KOVBMP^&%NO_SUCH_NAME", 0},
+        {"KOVBMP^&%0", 0},
+        {"KOVBMP^&%99999", 0},
+        {"KOVBMP^&%FILE_SAVEX", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WidthOf(FETCHBITMAP(0, c.reference)), c.width) << c.reference;
+    }
+    EXPECT_EQ(REGISTERKOVRESOURCE(library), 1);
+    EXPECT_EQ(WidthOf(FETCHBITMAP(0, "HELP")), 20) << "registered: found without the module";
+    EXPECT_EQ(WidthOf(FETCHBITMAP(0, "Window_Linked")), 12);
+
+    // Every number from 1 up has a bitmap, and the name table names each of them.
+    HRSRC table = FindResourceA(library, MAKEINTRESOURCEA(1), "KOVNAMES");
+    ASSERT_NE(table, nullptr);
+    const std::string names(static_cast<const char*>(LockResource(LoadResource(library, table))),
+                            SizeofResource(library, table));
+    int count = 0;
+    for (int number = 1; LoadBitmapA(library, MAKEINTRESOURCEA(number)) != nullptr; ++number) {
+        count = number;
+        EXPECT_NE(names.find(std::to_string(number) + " "), std::string::npos) << number;
+    }
+    EXPECT_GE(count, 40);
+}
+
 } // namespace
 } // namespace kov::controls::test

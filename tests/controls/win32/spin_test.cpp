@@ -165,12 +165,17 @@ TEST(Spin, RepeatsWhileHeld)
     HWND spin = MakeSpin(frame, 0x08, "0,1000,0");
     SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kWidth * 3 / 4, kHeight / 2));
     EXPECT_EQ(Scrolls(frame).size(), 1u) << "one step at once";
-    Pump(300);
-    EXPECT_EQ(Scrolls(frame).size(), 1u) << "then a pause of 400 ms";
-    Pump(700);
-    const size_t held = Scrolls(frame).size();
-    EXPECT_GE(held, 5u) << "then a step every 50 ms";
-    EXPECT_LE(held, 2u + 600 / 50 + 2);
+    Pump(1000);
+    std::vector<DWORD> times;
+    for (const Received& r : frame.Messages()) {
+        if (r.message == WM_HSCROLL) {
+            times.push_back(r.time);
+        }
+    }
+    ASSERT_GE(times.size(), 5u) << "then steps while held";
+    EXPECT_GE(times[1] - times[0], 380u) << "the first repeat after 400 ms";
+    const DWORD average = (times.back() - times[1]) / static_cast<DWORD>(times.size() - 2);
+    EXPECT_GE(average, 40u) << "then one every 50 ms";
     SendMessageA(spin, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2, kHeight / 2));
     const size_t outside = Scrolls(frame).size();
     Pump(200);

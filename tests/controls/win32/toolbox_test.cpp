@@ -330,6 +330,28 @@ TEST(Toolbox, Screenshot)
     EXPECT_EQ(shot.Count(x0 + kButton + 2, 5, x0 + 2 * kButton - 2, kButton, RGB(0, 0, 0)), 0);
     EXPECT_EQ(shot.At(0, 0), Rgb(RGB(0, 0, 0))) << "black outer frame";
 
+    // The default toolbox's buttons from the bitmap library, in a floating toolbox.
+    HMODULE library = LoadLibraryA("KOVBMP.DLL");
+    ASSERT_NE(library, nullptr);
+    HBITMAP strip = FETCHBITMAP(0, "KOVBMP^&%TOOLBOX");
+    ASSERT_NE(strip, nullptr);
+    HWND icons = TOOLBOXCREATE(frame.Handle(), "Kovara", 0x2000, 23, 22, nullptr, nullptr);
+    for (int i = 0; i < 22; ++i) {
+        EXPECT_EQ(TOOLBOXADDBITMAPITEM(icons, strip, i, 500 + i, 1, "", ""), 1);
+    }
+    DeleteObject(strip);
+    TOOLBOXDISABLEITEM(icons, 3, 1024, 0);
+    TOOLBOXSETITEMSTATE(icons, 5, 1024, 2, 0);
+    RECT frameRect{};
+    GetWindowRect(frame.Handle(), &frameRect);
+    TOOLBOXSETPOS(icons, frameRect.left, frameRect.bottom + 10);
+    TOOLBOXSHOW(icons);
+    Pump(50);
+    const Image iconShot = Capture(icons);
+    WritePng(iconShot, "toolbox_icons.png");
+    EXPECT_EQ(iconShot.width, 20 * 23 + 6) << "twenty to a row";
+    TOOLBOXHIDE(icons);
+
     // A floating toolbox with its caption band on top.
     HWND floating =
         TOOLBOXCREATE(frame.Handle(), "Macros", 0x0002, kButton, kButton, nullptr, nullptr);
