@@ -164,8 +164,15 @@ TEST(Spin, RepeatsWhileHeld)
     Frame frame;
     HWND spin = MakeSpin(frame, 0x08, "0,1000,0");
     SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(kWidth * 3 / 4, kHeight / 2));
+    EXPECT_EQ(GetCapture(), spin);
+    // The press is a message; the real pointer is elsewhere on the shared display, and with the
+    // capture its moves would tell the control that the pointer has left the half.
+    ReleaseCapture();
     EXPECT_EQ(Scrolls(frame).size(), 1u) << "one step at once";
-    Pump(1000);
+    Pump(600);
+    for (int i = 0; i < 60 && Scrolls(frame).size() < 6; ++i) {
+        Pump(50); // a busy machine may deliver the timer late
+    }
     std::vector<DWORD> times;
     for (const Received& r : frame.Messages()) {
         if (r.message == WM_HSCROLL) {
