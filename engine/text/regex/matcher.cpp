@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 
 namespace kov::text::regex {
 
@@ -16,6 +17,14 @@ Matcher::Matcher(const PatternCode& pattern, LineSource& source)
         ++pc;
     }
     anchored_ = program_.insts[static_cast<std::size_t>(pc)].op == InstOp::LineStart;
+    // Without case folding a single first character can be looked for with memchr.
+    if (program_.firstChars && program_.firstChars->count() == 1 && !program_.ignoreCase) {
+        for (int c = 0; c < 256; ++c) {
+            if ((*program_.firstChars)[static_cast<std::size_t>(c)]) {
+                onlyFirst_ = c;
+            }
+        }
+    }
 }
 
 std::size_t Matcher::States(const CachedLine& line) const
@@ -183,6 +192,12 @@ int Matcher::NextStart(int col)
     const std::string& text = Line();
     const int length = static_cast<int>(text.size());
     const std::bitset<256>& first = *program_.firstChars;
+    if (onlyFirst_ >= 0 && col >= 1 && col <= length) {
+        const char* from = text.data() + (col - 1);
+        const void* hit = std::memchr(from, onlyFirst_, static_cast<std::size_t>(length - col + 1));
+        col = hit != nullptr ? col + static_cast<int>(static_cast<const char*>(hit) - from)
+                             : length + 1;
+    }
     for (; col <= length; ++col) {
         char c = text[static_cast<std::size_t>(col - 1)];
         if (program_.ignoreCase) {

@@ -114,6 +114,7 @@ private:
     std::size_t tracked_ = 0;
     bool recordMode_ = false;
     bool anchored_ = false;
+    int onlyFirst_ = -1; // the one character a match can start with, when there is one
     bool exhausted_ = false;
 };
 
