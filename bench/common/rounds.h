@@ -86,10 +86,11 @@ inline std::vector<double> Difference(const std::vector<double>& a, const std::v
 
 // One row of the benchmark table: ours against the peer's times of the same rounds, with the
 // least and the median of the per-round ratios. Rows start with "ROW|" so that the table of
-// all benchmarks can be gathered from their output.
+// all benchmarks can be gathered from their output. Our time shown is the least, or the median
+// for times derived as differences of two processes (whose least is an outlier by nature).
 inline void PrintRow(const char* bench, const std::string& work, const std::vector<double>& ours,
                      const std::string& peer, const std::vector<double>& theirs,
-                     const std::string& goal)
+                     const std::string& goal, bool medianTime = false)
 {
     std::vector<double> ratios;
     for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
@@ -97,7 +98,8 @@ inline void PrintRow(const char* bench, const std::string& work, const std::vect
             ratios.push_back(ours[i] / theirs[i]);
         }
     }
-    std::printf("ROW|%s|%s|%.3f|%s|%.3f|%.2f|%.2f|%s\n", bench, work.c_str(), Least(ours),
+    std::printf("ROW|%s|%s|%.3f%s|%s|%.3f|%.2f|%.2f|%s\n", bench, work.c_str(),
+                medianTime ? Median(ours) : Least(ours), medianTime ? " (median)" : "",
                 peer.c_str(), Least(theirs), Least(ratios), Median(ratios), goal.c_str());
 }
 

@@ -43,19 +43,25 @@ void Generate(const std::string& path, int count)
 
 // The macros: each loads the file as Unix text and goes to its last line first; the searches
 // and the save run several times, so that their cost stands well above the load's variation.
-constexpr int kSearches = 10;
+constexpr int kSearches = 20;
 constexpr int kPatternSearches = 3;
 constexpr int kSaves = 5;
-const char* const kMacros = R"(MACRO_FILE TS;
-MACRO LOADEND { FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; MAKE_MESSAGE(STR(C_LINE)); }
-MACRO PLAIN { INT i; FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; TOF; i = 0;
-  while (i < 10) { MAKE_MESSAGE(STR(FIND_TEXT('qwertyuiop', 0, 4))); i++; } }
-MACRO REGEX { INT i; FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; TOF; i = 0;
-  while (i < 3) { MAKE_MESSAGE(STR(FIND_TEXT('s[a-z]*ch [0-9]+x', 0, 5))); i++; } }
-MACRO EDITSAVE { INT i; BACKUPS = 0; FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; i = 0;
-  while (i < 5) { GOTO_LINE(C_LINE / 2); PUT_LINE(GET_LINE); SAVE_FILE; i++; }
-  MAKE_MESSAGE(STR(ERROR_LEVEL)); }
-)";
+std::string Macros()
+{
+    const std::string load = "FILETYPE_OVERRIDE = 2; LOAD_FILE('big.txt'); EOF; ";
+    auto times = [](int n, const std::string& body) {
+        return "i = 0; while (i < " + std::to_string(n) + ") { " + body + " i++; } ";
+    };
+    return "MACRO_FILE TS;\n"
+           "MACRO LOADEND { " +
+           load + "MAKE_MESSAGE(STR(C_LINE)); }\n" + "MACRO PLAIN { INT i; " + load + "TOF; " +
+           times(kSearches, "MAKE_MESSAGE(STR(FIND_TEXT('qwertyuiop', 0, 4)));") + "}\n" +
+           "MACRO REGEX { INT i; " + load + "TOF; " +
+           times(kPatternSearches, "MAKE_MESSAGE(STR(FIND_TEXT('s[a-z]*ch [0-9]+x', 0, 5)));") +
+           "}\n" + "MACRO EDITSAVE { INT i; BACKUPS = 0; " + load +
+           times(kSaves, "GOTO_LINE(C_LINE / 2); PUT_LINE(GET_LINE); SAVE_FILE;") +
+           "MAKE_MESSAGE(STR(ERROR_LEVEL)); }\n";
+}
 
 // Per round, the cost of one of the count repetitions that `runs` does beyond `base`.
 std::vector<double> Each(const std::vector<double>& runs, const std::vector<double>& base,
@@ -73,7 +79,7 @@ std::vector<double> Each(const std::vector<double>& runs, const std::vector<doub
 int main(int argc, char** argv)
 {
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 9;
     const fs::path dir =
         fs::temp_directory_path() / ("kov-textstore-bench-" + std::to_string(getpid()));
     fs::create_directories(dir / "MAC");
@@ -81,7 +87,7 @@ int main(int argc, char** argv)
     const std::string file = (dir / "big.txt").string();
     Generate(file, lines);
     const auto bytes = fs::file_size(file);
-    std::ofstream(dir / "TS.S") << kMacros;
+    std::ofstream(dir / "TS.S") << Macros();
     if (std::system(
             ("cd '" + d + "' && '" KOVC_PROGRAM "' TS.S >/dev/null && mv TS.MAC MAC/").c_str()) !=
         0) {
@@ -132,11 +138,11 @@ int main(int argc, char** argv)
     PrintRow(b, "load and go to the last line", t[kLoad], "wc -l", t[kWc], "5");
     PrintRow(b, "load and go to the last line", t[kLoad], "vim -es", t[kVim], "0.3");
     PrintRow(b, "plain search for an absent word, each", Each(t[kPlain], t[kLoad], kSearches),
-             "grep -cF", t[kGrepF], "2");
+             "grep -cF", t[kGrepF], "2", true);
     PrintRow(b, "pattern search, each", Each(t[kRegex], t[kLoad], kPatternSearches), "grep -cE",
-             t[kGrepE], "2");
+             t[kGrepE], "2", true);
     PrintRow(b, "change one line and save, each", Each(t[kSave], t[kLoad], kSaves), "cp", t[kCp],
-             "1.5");
+             "1.5", true);
     char memory[64];
     std::snprintf(memory, sizeof memory, "%.2f x the file",
                   static_cast<double>(loadRss) * 1024.0 / static_cast<double>(bytes));
