@@ -11,7 +11,7 @@ packages=(
     googletest libgtest-dev libffi-dev
     g++-mingw-w64-i686-posix binutils-mingw-w64-i686
     wine wine64 wine32:i386
-    xvfb xauth x11-apps
+    xvfb xauth x11-apps xdotool
     fonts-wine fonts-liberation2
     wamerican lua5.4 vim
 )

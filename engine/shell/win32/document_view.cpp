@@ -1,0 +1,260 @@
+// The text area of a document window over an off-screen bitmap.
+#include "engine/shell/win32/document_view.h"
+
+#include <algorithm>
+
+#include "engine/display/display_state.h"
+#include "engine/display/metrics.h"
+#include "engine/display/painter.h"
+#include "engine/display/update_cycle.h"
+#include "engine/shell/win32/shell_win32.h"
+#include "engine/text/window_table.h"
+
+namespace kov::shell::win32 {
+
+DocumentView::~DocumentView()
+{
+    if (memory_) {
+        SelectObject(memory_, previousBitmap_);
+        DeleteDC(memory_);
+    }
+    if (bitmap_) {
+        DeleteObject(bitmap_);
+    }
+}
+
+bool DocumentView::EnsureBitmap()
+{
+    const platform::PixelRect area = ClientRect();
+    const int width = std::max(area.Width(), 1);
+    const int height = std::max(area.Height(), 1);
+    if (bitmap_ && width == width_ && height == height_) {
+        return true;
+    }
+    HDC screen = GetDC(hwnd_);
+    if (!screen) {
+        return false;
+    }
+    if (!memory_) {
+        memory_ = CreateCompatibleDC(screen);
+    }
+    HBITMAP fresh = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(hwnd_, screen);
+    if (!memory_ || !fresh) {
+        if (fresh) {
+            DeleteObject(fresh);
+        }
+        return false;
+    }
+    HGDIOBJ old = SelectObject(memory_, fresh);
+    if (!previousBitmap_) {
+        previousBitmap_ = old;
+    }
+    if (bitmap_) {
+        DeleteObject(bitmap_);
+    }
+    bitmap_ = fresh;
+    width_ = width;
+    height_ = height;
+    const RECT all{0, 0, width, height};
+    FillRect(memory_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    changed_ = true;
+    // The pixels the painter remembers are gone.
+    display::ForgetPreviousPaint();
+    return true;
+}
+
+platform::Surface* DocumentView::GetSurface()
+{
+    if (!EnsureBitmap()) {
+        return nullptr;
+    }
+    if (surfaceUsers_++ == 0) {
+        surface_.Attach(memory_, Shell().fonts);
+        surface_.mirror = mirror;
+    }
+    return &surface_;
+}
+
+void DocumentView::ReleaseSurface(platform::Surface* surface)
+{
+    if (surface != &surface_ || surfaceUsers_ == 0) {
+        return;
+    }
+    changed_ = true;
+    if (--surfaceUsers_ == 0) {
+        surface_.Detach();
+    }
+}
+
+platform::PixelRect DocumentView::WindowRect()
+{
+    RECT r{};
+    GetWindowRect(hwnd_, &r);
+    MapWindowPoints(nullptr, GetParent(hwnd_), reinterpret_cast<POINT*>(&r), 2);
+    return {r.left, r.top, r.right, r.bottom};
+}
+
+platform::PixelRect DocumentView::ClientRect()
+{
+    RECT r{};
+    GetClientRect(hwnd_, &r);
+    const int right = std::max<int>(r.left, r.right - GetSystemMetrics(SM_CXVSCROLL));
+    const int bottom = std::max<int>(r.top, r.bottom - GetSystemMetrics(SM_CYHSCROLL));
+    return {r.left, r.top, right, bottom};
+}
+
+void DocumentView::ScrollPixels(int dy, const platform::PixelRect& area)
+{
+    if (!EnsureBitmap() || dy == 0 || area.Height() <= std::abs(dy)) {
+        return;
+    }
+    const int height = area.Height() - std::abs(dy);
+    const int from = dy < 0 ? area.top - dy : area.top;
+    const int to = dy < 0 ? area.top : area.top + dy;
+    BitBlt(memory_, area.left, to, area.Width(), height, memory_, area.left, from, SRCCOPY);
+    changed_ = true;
+    display::ForgetPreviousPaint();
+}
+
+HWND DocumentView::BarOf(platform::ScrollBar bar) const
+{
+    const text::WindowHandle h = bar == platform::ScrollBar::Vertical ? record_->verticalScroll
+                                                                       : record_->horizontalScroll;
+    return reinterpret_cast<HWND>(h);
+}
+
+void DocumentView::SetScrollRange(platform::ScrollBar bar, int minimum, int maximum)
+{
+    if (HWND h = BarOf(bar)) {
+        ::SetScrollRange(h, SB_CTL, minimum, maximum, TRUE);
+    }
+}
+
+void DocumentView::SetScrollPosition(platform::ScrollBar bar, int position)
+{
+    if (HWND h = BarOf(bar)) {
+        ::SetScrollPos(h, SB_CTL, position, TRUE);
+    }
+}
+
+void DocumentView::CreateCaret(int width, int height)
+{
+    ::CreateCaret(hwnd_, nullptr, std::max(width, 1), std::max(height, 1));
+    ::ShowCaret(hwnd_);
+    caret_ = true;
+}
+
+void DocumentView::PlaceCaret(int x, int y)
+{
+    if (caret_) {
+        SetCaretPos(x, y);
+    }
+}
+
+void DocumentView::HideCaret()
+{
+    if (caret_) {
+        ::HideCaret(hwnd_);
+    }
+}
+
+void DocumentView::ShowCaret()
+{
+    if (caret_) {
+        ::ShowCaret(hwnd_);
+    }
+}
+
+void DocumentView::DestroyCaret()
+{
+    if (caret_) {
+        ::DestroyCaret();
+        caret_ = false;
+    }
+}
+
+bool DocumentView::HasFocus()
+{
+    return GetFocus() == hwnd_;
+}
+
+void DocumentView::Invalidate()
+{
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void DocumentView::Validate(const platform::PixelRect& rect)
+{
+    const RECT r{rect.left, rect.top, rect.right, rect.bottom};
+    ValidateRect(hwnd_, &r);
+}
+
+void DocumentView::Flush()
+{
+    if (!changed_ || !bitmap_ || !IsWindowVisible(hwnd_)) {
+        return;
+    }
+    HDC dc = GetDC(hwnd_);
+    if (!dc) {
+        return;
+    }
+    HideCaret();
+    BitBlt(dc, 0, 0, width_, height_, memory_, 0, 0, SRCCOPY);
+    ShowCaret();
+    ReleaseDC(hwnd_, dc);
+    changed_ = false;
+}
+
+void DocumentView::UpdateNow()
+{
+    Flush();
+    UpdateWindow(hwnd_);
+}
+
+void DocumentView::PostLineMessage(unsigned message, std::int32_t line)
+{
+    PostMessageA(hwnd_, message, 0, static_cast<LPARAM>(line));
+}
+
+void DocumentView::Paint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    const int n = record_->number;
+    if (n == 0 || !dc || !EnsureBitmap()) {
+        EndPaint(hwnd_, &ps);
+        return;
+    }
+    platform::Surface* surface = GetSurface();
+    if (surface && record_->metricsChanged) {
+        (void)display::ComputeMetrics(*record_, surface);
+    }
+    const RECT& r = ps.rcPaint;
+    const bool empty = r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+    if (surface && !empty && record_->charHeight > 0) {
+        const std::uint8_t refresh = display::GetDisplaySetting(display::DisplaySetting::REFRESH);
+        display::SetDisplaySetting(display::DisplaySetting::REFRESH, 1);
+        // What lies below the last whole row is not a row the painter draws.
+        const int rowsBottom = record_->visibleRows * record_->charHeight;
+        if (rowsBottom < height_) {
+            const RECT below{0, rowsBottom, width_, height_};
+            FillRect(memory_, &below, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        }
+        display::ForgetPreviousPaint();
+        const int first = std::max<int>(r.top, 0) / record_->charHeight + 1;
+        const int last = std::max<int>(r.bottom - 1, 0) / record_->charHeight + 1;
+        display::PaintRows(n, surface, first, last, false);
+        display::SetDisplaySetting(display::DisplaySetting::REFRESH, refresh);
+    }
+    if (surface) {
+        ReleaseSurface(surface);
+    }
+    HideCaret();
+    BitBlt(dc, 0, 0, width_, height_, memory_, 0, 0, SRCCOPY);
+    ShowCaret();
+    changed_ = false;
+    EndPaint(hwnd_, &ps);
+}
+
+} // namespace kov::shell::win32

@@ -1,0 +1,71 @@
+// One document window's text area as the display drives it: an off-screen bitmap the painter
+// draws into, blitted to the window once per update, plus the caret and the scroll bars.
+#pragma once
+
+#include <windows.h>
+
+#include "engine/platform/view_window.h"
+#include "engine/shell/win32/gdi_surface.h"
+
+namespace kov::text {
+struct WindowRecord;
+}
+
+namespace kov::shell::win32 {
+
+class DocumentView final : public platform::ViewWindow
+{
+public:
+    DocumentView(HWND window, text::WindowRecord* record) : hwnd_(window), record_(record) {}
+    ~DocumentView() override;
+    DocumentView(const DocumentView&) = delete;
+    DocumentView& operator=(const DocumentView&) = delete;
+
+    HWND Handle() const { return hwnd_; }
+    text::WindowRecord* Record() const { return record_; }
+
+    platform::Surface* GetSurface() override;
+    void ReleaseSurface(platform::Surface* surface) override;
+    platform::PixelRect WindowRect() override;
+    platform::PixelRect ClientRect() override;
+    void ScrollPixels(int dy, const platform::PixelRect& area) override;
+    void SetScrollRange(platform::ScrollBar bar, int minimum, int maximum) override;
+    void SetScrollPosition(platform::ScrollBar bar, int position) override;
+    void CreateCaret(int width, int height) override;
+    void PlaceCaret(int x, int y) override;
+    void HideCaret() override;
+    void ShowCaret() override;
+    bool HasFocus() override;
+    void Invalidate() override;
+    void Validate(const platform::PixelRect& rect) override;
+    void UpdateNow() override;
+    void PostLineMessage(unsigned message, std::int32_t line) override;
+
+    // WM_PAINT: paints the invalid rows into the bitmap and copies the bitmap to the window.
+    void Paint();
+    // Copies the bitmap to the window when the painter changed it since the last copy.
+    void Flush();
+    // Drops the caret (focus lost).
+    void DestroyCaret();
+    // The mirror every surface of this view passes its calls to (tests).
+    platform::Surface* mirror = nullptr;
+
+private:
+    // Makes the bitmap as large as the text area; a new bitmap starts white.
+    bool EnsureBitmap();
+    HWND BarOf(platform::ScrollBar bar) const;
+
+    HWND hwnd_;
+    text::WindowRecord* record_;
+    HDC memory_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ previousBitmap_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    GdiSurface surface_;
+    int surfaceUsers_ = 0;
+    bool changed_ = false;
+    bool caret_ = false;
+};
+
+} // namespace kov::shell::win32
