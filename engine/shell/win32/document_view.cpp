@@ -72,6 +72,7 @@ platform::Surface* DocumentView::GetSurface()
     if (surfaceUsers_++ == 0) {
         surface_.Attach(memory_, Shell().fonts);
         surface_.mirror = mirror;
+        surface_.cellHeight = record_ ? record_->charHeight : 0;
     }
     return &surface_;
 }
@@ -119,8 +120,8 @@ void DocumentView::ScrollPixels(int dy, const platform::PixelRect& area)
 
 HWND DocumentView::BarOf(platform::ScrollBar bar) const
 {
-    const text::WindowHandle h = bar == platform::ScrollBar::Vertical ? record_->verticalScroll
-                                                                       : record_->horizontalScroll;
+    const text::WindowHandle h =
+        bar == platform::ScrollBar::Vertical ? record_->verticalScroll : record_->horizontalScroll;
     return reinterpret_cast<HWND>(h);
 }
 

@@ -123,8 +123,8 @@ void PaintStrip(HWND strip, const StripLayout& layout)
         const RECT clip{kStripBorder, kStripBorder, kStripBorder + layout.textWidth,
                         r.bottom - kStripBorder};
         const std::string& name = layout.record->name;
-        ExtTextOutA(dc, kStripBorder + kStripMargin, kStripBorder, ETO_CLIPPED | ETO_OPAQUE,
-                    &clip, name.c_str(), static_cast<UINT>(name.size()), nullptr);
+        ExtTextOutA(dc, kStripBorder + kStripMargin, kStripBorder, ETO_CLIPPED | ETO_OPAQUE, &clip,
+                    name.c_str(), static_cast<UINT>(name.size()), nullptr);
         SelectObject(dc, oldFont);
     }
     EndPaint(strip, &ps);
@@ -195,10 +195,10 @@ bool CreateChildControls(HWND hwnd, text::WindowRecord& w)
                                  instance, nullptr);
     auto* layout = new StripLayout{};
     layout->record = &w;
-    HWND strip = (horizontal && vertical && sizeBox)
-                     ? CreateWindowA("KovMDIStat", "", style, 0, 0, 0, 0, hwnd, nullptr, instance,
-                                     layout)
-                     : nullptr;
+    HWND strip =
+        (horizontal && vertical && sizeBox)
+            ? CreateWindowA("KovMDIStat", "", style, 0, 0, 0, 0, hwnd, nullptr, instance, layout)
+            : nullptr;
     if (!strip) {
         delete layout;
         for (HWND made : {horizontal, vertical, sizeBox}) {

@@ -1,6 +1,8 @@
 // Drawing the text window's runs on a device context.
 #include "engine/shell/win32/gdi_surface.h"
 
+#include <algorithm>
+
 namespace kov::shell::win32 {
 
 void GdiSurface::Attach(HDC dc, const FontSet& fonts)
@@ -80,7 +82,15 @@ void GdiSurface::DrawText(int x, int y, std::string_view text, platform::Colour 
         SetBkMode(dc_, mode);
         mode_ = mode;
     }
-    TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size()));
+    if (transparent || cellHeight <= 0) {
+        TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size()));
+        return;
+    }
+    SIZE size{};
+    GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
+    const RECT cells{x, y, x + size.cx, y + std::max<int>(cellHeight, size.cy)};
+    ExtTextOutA(dc_, x, y, ETO_OPAQUE, &cells, text.data(), static_cast<UINT>(text.size()),
+                nullptr);
 }
 
 void GdiSurface::DottedVerticalLine(int x, int top, int bottom, platform::Colour colour)

@@ -25,6 +25,9 @@ public:
     // Stops drawing: the font that was selected before Attach is put back.
     void Detach();
     HDC Dc() const { return dc_; }
+    // The height of a text cell: an opaque run fills its cells to this height, which may be
+    // more than the font's (a row with room for the focus rectangle). 0: the font's height.
+    int cellHeight = 0;
 
     void FillRect(const platform::PixelRect& rect, platform::Colour colour) override;
     void DrawText(int x, int y, std::string_view text, platform::Colour foreground,

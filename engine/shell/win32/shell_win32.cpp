@@ -9,6 +9,7 @@
 
 #include "engine/display/display_state.h"
 #include "engine/display/update_cycle.h"
+#include "engine/platform/status_window.h"
 #include "engine/runtime/dll_registry.h"
 #include "engine/runtime/keys/key_dispatch.h"
 #include "engine/runtime/macro_loader.h"
@@ -301,7 +302,8 @@ void InitMenuPopup(HMENU popup)
     const int count = GetMenuItemCount(popup);
     for (int i = 0; i < count; ++i) {
         const UINT id = GetMenuItemID(popup, i);
-        if (id == UINT(-1) || !shell::Shell().commands.Global().FindId(static_cast<std::uint16_t>(id))) {
+        if (id == UINT(-1) ||
+            !shell::Shell().commands.Global().FindId(static_cast<std::uint16_t>(id))) {
             continue;
         }
         const bool enabled = WindowCommandEnabled(*s.rt, 0, static_cast<std::uint16_t>(id));
@@ -367,7 +369,7 @@ void EnsureLibraryStarted()
     // 3. The wait cursor.
     s.waitCursor = LoadCursorA(nullptr, IDC_WAIT);
     // 5, 8. The virtual memory and the scratch buffer of window 0 come with the engine.
-    StartEngine(LibraryDirectory());
+    StartEngine(s.programDirectory.empty() ? LibraryDirectory() : s.programDirectory);
     AtUnload(&StopEngine);
     // 6. Libraries the registry loaded are freed at unload.
     AtUnload([] { runtime::EngineDllRegistry().FreeAll(); });
@@ -515,9 +517,10 @@ bool StartUp(const char* commandLine, int showCommand)
     s.fonts.normal = MakeFont(s.textFont, FW_NORMAL, false);
     s.fonts.bold = MakeFont(s.textFont, FW_BOLD, false);
     s.fonts.italic = MakeFont(s.textFont, FW_NORMAL, true);
-    shell::Shell().fonts = {static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(s.fonts.normal)),
-                            static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(s.fonts.bold)),
-                            static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(s.fonts.italic))};
+    shell::Shell().fonts = {
+        static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(s.fonts.normal)),
+        static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(s.fonts.bold)),
+        static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(s.fonts.italic))};
     InvalidateRect(s.client, nullptr, TRUE);
     // 11.
     s.keyboardHook = SetWindowsHookExA(WH_KEYBOARD, &KeyboardHook, nullptr, GetCurrentThreadId());
@@ -623,6 +626,15 @@ void LoopMessage(MSG& msg)
         DropOrphanViews();
     }
     if (!s.shuttingDown) {
+        // Typing and line breaks move the cursor without a cursor command: the status window
+        // follows the cursor whenever it stands elsewhere than the status shows.
+        if (text::WindowRecord* w = text::Windows().current; w && text::Windows().currentNumber) {
+            const platform::RecordedStatusWindow& shown = platform::RecordedStatus();
+            if (w->documentMode != 2 &&
+                (shown.line != w->cursorLine.value || shown.column != w->cursorColumn.value)) {
+                w->statusStale = 1;
+            }
+        }
         display::SetDisplaySetting(display::DisplaySetting::REFRESH, 1);
         display::UpdateAllViews(display::UpdateKind::Light);
         FlushViews();
@@ -726,8 +738,8 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         break;
     case WM_ACTIVATEAPP:
         if (wParam) {
-            s.activation = s.activation == Activation::JustLoaded ? Activation::Idle
-                                                                  : Activation::Pending;
+            s.activation =
+                s.activation == Activation::JustLoaded ? Activation::Idle : Activation::Pending;
             s.toolboxRefresh = true;
         }
         return 0;

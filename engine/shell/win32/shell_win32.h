@@ -89,6 +89,8 @@ struct WinShell
     FontSet fonts;
     StatusWindowCalls statusCalls;
     runtime::Runtime* rt = nullptr;
+    // The program directory of the macro search; empty: the library's own folder.
+    std::string programDirectory;
     // The launcher's arguments, and the ones a handed-over command line puts in their place.
     std::vector<std::string> arguments;
     std::vector<std::string> savedArguments;

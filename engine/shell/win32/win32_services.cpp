@@ -64,10 +64,7 @@ public:
             s.statusCalls.lineColumn(s.status, line, column);
         }
     }
-    void Line(std::int32_t line) override
-    {
-        LineColumn(line, platform::RecordedStatus().column);
-    }
+    void Line(std::int32_t line) override { LineColumn(line, platform::RecordedStatus().column); }
     void Column(std::int32_t column) override
     {
         LineColumn(platform::RecordedStatus().line, column);

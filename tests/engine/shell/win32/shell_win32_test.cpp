@@ -1,0 +1,452 @@
+// The Windows shell driven through its real windows: the start-up sequence with a compiled
+// macro set, a file in a document window, typed keys and characters, a mouse click, the
+// painted pixels against what the painter drew, saving, and a handed-over command line.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "compiler/compile.h"
+#include "compiler/source.h"
+#include "engine/display/colours.h"
+#include "engine/platform/headless/recording_surface.h"
+#include "engine/platform/status_window.h"
+#include "engine/runtime/runtime.h"
+#include "engine/shell/win32/shell_win32.h"
+#include "engine/text/buffer_record.h"
+#include "engine/text/line_store.h"
+#include "engine/text/window_table.h"
+
+namespace kov::shell::win32 {
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuietSink : public compiler::MessageSink
+{
+public:
+    void Progress(std::string_view) override {}
+    void Report(const compiler::Diagnostic& d) override { text += d.text + "\n"; }
+    std::string text;
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Each test starts the editor once in its own process (ctest runs every test alone).
+class ShellTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A hung window test must not hang the run.
+        std::thread([] {
+            Sleep(40000);
+            ExitProcess(3);
+        }).detach();
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        dir = fs::path(temp) / ("kovshell" + std::to_string(GetCurrentProcessId()) + "_" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "MAC");
+        Compile("KEYS", ReadFile(fs::path(KOV_MACRO_SOURCES) / "KEYS.S"));
+        Compile("KOV", ReadFile(fs::path(KOV_MACRO_SOURCES) / "KOV.S"));
+        // The names the engine runs by itself, logged in order into the global LOG.
+        Compile("KOVLOGO", "MACRO_FILE KOVLOGO;\n"
+                           "MACRO KOVLOGO { SET_GLOBAL_STR('LOG', GLOBAL_STR('LOG') + 'logo' + "
+                           "MPARM_STR + ','); }\n");
+        Compile("KovProc", "MACRO_FILE KovProc;\n"
+                           "MACRO KovActivate { SET_GLOBAL_STR('LOG', GLOBAL_STR('LOG') + "
+                           "'activate,'); }\n"
+                           "MACRO UpdateToolboxes { }\n");
+        Shell().programDirectory = dir.string() + "\\";
+    }
+
+    void TearDown() override
+    {
+        if (Shell().frame) {
+            DestroyWindow(Shell().frame);
+        }
+        while (PumpWaiting()) {
+        }
+        RunUnloadActions();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void Compile(const std::string& name, const std::string& source)
+    {
+        compiler::MemorySources sources;
+        sources.Add(name + ".S", source);
+        QuietSink messages;
+        compiler::ErrorReporter errors(messages);
+        compiler::MemoryMacroSink sink;
+        ASSERT_TRUE(compiler::CompileSource(sources, name + ".S", {}, errors, sink))
+            << messages.text;
+        const std::vector<std::uint8_t> image = sink.Image();
+        std::ofstream out(dir / "MAC" / (name + ".MAC"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(image.data()),
+                  static_cast<std::streamsize>(image.size()));
+    }
+
+    fs::path WriteText(const std::string& name, const std::string& text)
+    {
+        const fs::path file = dir / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file;
+    }
+
+    // Starts the editor on the files and lets it settle.
+    void Start(const std::string& commandLine)
+    {
+        ASSERT_TRUE(StartUp(commandLine.c_str(), SW_SHOWNORMAL));
+        Settle();
+    }
+
+    static void Settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_TRUE(PumpWaiting());
+            Sleep(10);
+        }
+    }
+
+    static HWND Child()
+    {
+        const text::WindowRecord* w = text::Windows().current;
+        return w ? reinterpret_cast<HWND>(w->child) : nullptr;
+    }
+
+    // A key pressed in the current document window, as the keyboard driver posts it.
+    static void Key(UINT vk, bool extended = false)
+    {
+        const LPARAM lParam = 1 | (LPARAM(MapVirtualKeyA(vk, 0)) << 16) | (extended ? 1 << 24 : 0);
+        PostMessageA(Child(), WM_KEYDOWN, vk, lParam);
+        PostMessageA(Child(), WM_KEYUP, vk, lParam | (LPARAM(3) << 30));
+        Settle();
+    }
+    static void Type(const std::string& text)
+    {
+        // The character as TranslateMessage gives it, then the key's release.
+        for (char c : text) {
+            const UINT vk = static_cast<UINT>(VkKeyScanA(c) & 0xFF);
+            PostMessageA(Child(), WM_CHAR, static_cast<unsigned char>(c), 1);
+            PostMessageA(Child(), WM_KEYUP, vk, 1 | (LPARAM(3) << 30));
+        }
+        Settle();
+    }
+
+    static std::string Line(int n)
+    {
+        return text::GetLineText(text::LineNumber(n), text::Windows().currentNumber);
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ShellTest, StartUpRunsTheMacrosInOrderAndOpensTheFileInADocumentWindow)
+{
+    const fs::path file = WriteText("first.txt", "alpha\nbeta\n");
+    Start("\"" + file.string() + "\"");
+    runtime::Runtime& rt = *Shell().rt;
+    const runtime::GlobalRecord& log = rt.globals.Find("LOG", runtime::GlobalType::Str);
+    ASSERT_TRUE(log.strValue);
+    EXPECT_EQ(log.strValue->View(), "logo/M=0,logo/M=1,");
+    ASSERT_NE(Shell().frame, nullptr);
+    EXPECT_TRUE(IsWindowVisible(Shell().frame));
+    char caption[MAX_PATH] = {};
+    GetWindowTextA(Shell().frame, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Kovara");
+
+    ASSERT_EQ(text::Windows().count, 1);
+    HWND child = Child();
+    ASSERT_NE(child, nullptr);
+    char className[32] = {};
+    GetClassNameA(child, className, sizeof className);
+    EXPECT_STREQ(className, "KovChild");
+    EXPECT_EQ(GetParent(child), Shell().client);
+    GetWindowTextA(child, caption, sizeof caption);
+    EXPECT_EQ(fs::path(caption), file);
+    EXPECT_EQ(Line(1), "alpha");
+    // The scroll bars, the size box and the strip sit along the bottom and right edges.
+    const text::WindowRecord& w = *text::Windows().current;
+    RECT client{}, vertical{}, strip{};
+    GetClientRect(child, &client);
+    GetWindowRect(reinterpret_cast<HWND>(w.verticalScroll), &vertical);
+    GetWindowRect(reinterpret_cast<HWND>(w.statusStrip), &strip);
+    MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&vertical), 2);
+    MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&strip), 2);
+    EXPECT_EQ(vertical.right, client.right);
+    EXPECT_EQ(strip.left, 0);
+    EXPECT_EQ(strip.bottom, client.bottom);
+    // The position went to the status window.
+    EXPECT_EQ(platform::RecordedStatus().line, 1);
+    EXPECT_EQ(platform::RecordedStatus().column, 1);
+}
+
+TEST_F(ShellTest, KeysMoveTheCursorCharactersAreTypedAndF2Saves)
+{
+    const fs::path file = WriteText("edit.txt", "one\ntwo\nthree\n");
+    Start(file.string());
+    Key(VK_DOWN, true);
+    Key(VK_END, true);
+    Type("!");
+    Key(VK_RETURN);
+    Type("new");
+    const text::WindowRecord& w = *text::Windows().current;
+    EXPECT_EQ(Line(2), "two!");
+    EXPECT_EQ(Line(3), "new");
+    EXPECT_EQ(w.cursorLine.value, 3);
+    EXPECT_EQ(w.cursorColumn.value, 4);
+    EXPECT_EQ(platform::RecordedStatus().line, 3);
+    Key(VK_F2);
+    EXPECT_EQ(ReadFile(file), "one\ntwo!\nnew\nthree\n");
+    EXPECT_EQ(w.buffer->changed, 0);
+}
+
+TEST_F(ShellTest, AClickPlacesTheCursor)
+{
+    const fs::path file = WriteText("click.txt", "first line\nsecond line\nthird line\n");
+    Start(file.string());
+    const text::WindowRecord& w = *text::Windows().current;
+    ASSERT_GT(w.charHeight, 0);
+    // Row 2, column 5: the gutter is 12 pixels wide.
+    const int x = 12 + 4 * w.charWidth + 1;
+    const int y = w.charHeight + w.charHeight / 2;
+    PostMessageA(Child(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageA(Child(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Settle();
+    EXPECT_EQ(w.cursorLine.value, 2);
+    EXPECT_EQ(w.cursorColumn.value, 5);
+}
+
+// The window's pixels, read back from the screen.
+struct Pixels
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> rgb; // 0x00RRGGBB
+
+    std::uint32_t At(int x, int y) const { return rgb[std::size_t(y) * width + x]; }
+};
+
+// With KOV_TEST_SHOTS set to a folder, a capture is also written there as a PPM image.
+void Keep(const Pixels& p, const std::string& name)
+{
+    const char* folder = std::getenv("KOV_TEST_SHOTS");
+    if (!folder) {
+        return;
+    }
+    std::ofstream out(fs::path(folder) / (name + ".ppm"), std::ios::binary);
+    out << "P6\n" << p.width << " " << p.height << "\n255\n";
+    for (std::uint32_t v : p.rgb) {
+        const char rgb[3] = {char(v >> 16), char(v >> 8), char(v)};
+        out.write(rgb, 3);
+    }
+}
+
+Pixels Capture(HWND window)
+{
+    RECT r{};
+    GetClientRect(window, &r);
+    Pixels p;
+    p.width = r.right;
+    p.height = r.bottom;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = p.width;
+    info.bmiHeader.biHeight = -p.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(window);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, p.width, p.height, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    const auto* words = static_cast<const std::uint32_t*>(bits);
+    p.rgb.assign(words, words + std::size_t(p.width) * p.height);
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(window, screen);
+    return p;
+}
+
+std::uint32_t Rgb(platform::Colour c)
+{
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+int Distance(std::uint32_t a, std::uint32_t b)
+{
+    int d = 0;
+    for (int shift : {0, 8, 16}) {
+        d += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF));
+    }
+    return d;
+}
+
+// Every text run the painter drew is on the screen: its cells hold its background, and the
+// cells of visible characters hold pixels of its foreground.
+// The dotted focus rectangle of the cursor line is drawn over the text: its border pixels are
+// left out of the comparison.
+void ExpectRunsOnScreen(const platform::headless::RecordingSurface& drawn, const Pixels& screen,
+                        const text::WindowRecord& w)
+{
+    const auto onFocusBorder = [&drawn](int x, int y) {
+        for (const auto& f : drawn.Calls(platform::headless::DrawCall::Kind::Focus)) {
+            const platform::PixelRect& r = f.rect;
+            const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+            if (inside && (x == r.left || x == r.right - 1 || y == r.top || y == r.bottom - 1)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    int checked = 0;
+    for (const auto& call : drawn.Calls(platform::headless::DrawCall::Kind::Text)) {
+        for (std::size_t i = 0; i < call.text.size(); ++i) {
+            const int left = call.x + int(i) * w.charWidth;
+            if (left + w.charWidth > screen.width || call.y + w.charHeight > screen.height) {
+                continue;
+            }
+            int background = 0, foreground = 0, cell = 0;
+            for (int y = call.y; y < call.y + w.charHeight; ++y) {
+                for (int x = left; x < left + w.charWidth; ++x) {
+                    if (onFocusBorder(x, y)) {
+                        continue;
+                    }
+                    ++cell;
+                    const std::uint32_t p = screen.At(x, y);
+                    if (p == Rgb(call.background)) {
+                        ++background;
+                    } else if (Distance(p, Rgb(call.foreground)) <
+                               Distance(p, Rgb(call.background))) {
+                        ++foreground;
+                    }
+                }
+            }
+            EXPECT_GT(background, cell / 2) << "'" << call.text << "' cell " << i;
+            if (call.text[i] == ' ') {
+                EXPECT_EQ(background, cell)
+                    << "'" << call.text << "' cell " << i << " at " << left << "," << call.y;
+            } else {
+                EXPECT_GT(foreground, 0) << "'" << call.text << "' cell " << i;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 10);
+}
+
+// Repaints the whole window with the painter's calls recorded beside the real drawing.
+Pixels RepaintRecorded(HWND child, platform::headless::RecordingSurface& drawn)
+{
+    const int n = text::Windows().currentNumber;
+    SetViewMirror(n, &drawn);
+    InvalidateRect(child, nullptr, FALSE);
+    UpdateWindow(child);
+    SetViewMirror(n, nullptr);
+    HideCaret(child);
+    const Pixels screen = Capture(child);
+    ShowCaret(child);
+    return screen;
+}
+
+TEST_F(ShellTest, PaintedPixelsShowThePaintersRunsForPlainTextAndAMarkedBlock)
+{
+    const fs::path file = WriteText("paint.txt", "int main()\n{\n    return 0;\n}\n");
+    Start(file.string());
+    HWND child = Child();
+    const text::WindowRecord& w = *text::Windows().current;
+
+    platform::headless::RecordingSurface plain;
+    const Pixels before = RepaintRecorded(child, plain);
+    Keep(before, "plain");
+    ExpectRunsOnScreen(plain, before, w);
+
+    bool sawMain = false;
+    for (const auto& call : plain.Calls(platform::headless::DrawCall::Kind::Text)) {
+        sawMain = sawMain || call.text.find("int main()") != std::string::npos;
+    }
+    EXPECT_TRUE(sawMain);
+
+    // F6 on line 2, F7 on line 3: a line block in the block colours (slot 1).
+    Key(VK_DOWN, true);
+    Key(VK_F6);
+    Key(VK_DOWN, true);
+    Key(VK_F7);
+    platform::headless::RecordingSurface marked;
+    const Pixels after = RepaintRecorded(child, marked);
+    Keep(after, "block");
+    ExpectRunsOnScreen(marked, after, w);
+    const display::ColourSlot block = display::SlotOf(w, 1);
+    int blockRuns = 0;
+    for (const auto& call : marked.Calls(platform::headless::DrawCall::Kind::Text)) {
+        if (call.background == block.background) {
+            ++blockRuns;
+            EXPECT_GE(call.y, w.charHeight);
+            EXPECT_LT(call.y, 3 * w.charHeight);
+        }
+    }
+    EXPECT_GE(blockRuns, 2);
+    // The first row's text is not in the block: white behind "int".
+    EXPECT_EQ(after.At(12 + 1, 1), Rgb(display::SlotOf(w, 0).background));
+}
+
+TEST_F(ShellTest, AHandedOverCommandLineOpensItsFileInTheRunningEditor)
+{
+    const fs::path first = WriteText("a.txt", "a\n");
+    const fs::path second = WriteText("b.txt", "b\n");
+    Start(first.string());
+    const std::string line = "\"" + second.string() + "\"";
+    COPYDATASTRUCT data{};
+    data.dwData = kHandOverCopyTag;
+    data.cbData = static_cast<DWORD>(line.size() + 1);
+    data.lpData = const_cast<char*>(line.c_str());
+    EXPECT_TRUE(SendMessageA(Shell().frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    Settle();
+    ASSERT_EQ(text::Windows().count, 2);
+    EXPECT_EQ(fs::path(text::Windows().current->buffer->fileName), second);
+    EXPECT_EQ(Line(1), "b");
+    // The launcher's own arguments are back after the hand-over.
+    ASSERT_EQ(Shell().arguments.size(), 1u);
+    EXPECT_EQ(fs::path(Shell().arguments[0]), first);
+    // An empty hand-over queues nothing.
+    data.cbData = 1;
+    data.lpData = const_cast<char*>("");
+    SendMessageA(Shell().frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    Settle();
+    EXPECT_EQ(text::Windows().count, 2);
+}
+
+TEST_F(ShellTest, ClosingWithUnsavedChangesKeepsTheEditorOpen)
+{
+    const fs::path file = WriteText("keep.txt", "x\n");
+    Start(file.string());
+    Type("changed ");
+    SendMessageA(Shell().frame, WM_CLOSE, 0, 0);
+    Settle();
+    ASSERT_NE(Shell().frame, nullptr);
+    EXPECT_EQ(ReadFile(file), "x\n");
+    Key(VK_F2);
+    SendMessageA(Shell().frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(Shell().frame, nullptr);
+    EXPECT_EQ(ReadFile(file), "changed x\n");
+}
+
+} // namespace
+} // namespace kov::shell::win32
