@@ -1,6 +1,6 @@
-# Entry points: `make run` starts the editor, `make test` runs every test, `make build` builds
-# the native release preset used by users and benchmarks, `make bench` runs every benchmark on
-# it and prints one table (BENCH_LINES sets the size of the text-store file).
+# Entry points: `make run` starts the editor (through Wine), `make test` runs every test, `make
+# build` builds the native release preset used by users and benchmarks, `make bench` runs every
+# benchmark on it and prints one table (BENCH_LINES sets the size of the text-store file).
 JOBS ?= $(shell nproc)
 
 .PHONY: all setup build build-win32 run test test-host test-win32 bench clean
@@ -18,8 +18,9 @@ build-win32: setup
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32 -j $(JOBS)
 
-run: build
-	@bash scripts/run-editor
+# `make run FILES="a.c b.h"` opens those files.
+run: build build-win32
+	@bash scripts/run-editor $(FILES)
 
 # Both test builds run even when the first fails; the result is failure when either failed.
 test: setup

@@ -1,5 +1,5 @@
 // A basic key map for typing sessions in the headless engine:
-//   scripts/run-editor --run 'KEYS^EDIT FILE' --keys 'text<Enter>more<F2>'
+//   scripts/run-headless --run 'KEYS^EDIT FILE' --keys 'text<Enter>more<F2>'
 // EDIT binds the keys and loads FILE with its line ends detected (DOS, Unix or binary); a
 // saved file keeps the line ends it came with, its last line included.
 // Key codes are flags * 256 + virtual key: flags 129 for the grey cursor keys, 1 for other

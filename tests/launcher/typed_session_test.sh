@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# typed_session_test.sh BIN-DIR KOVC-EXE MACRO-SOURCES WORK-DIR
+# Starts KOVARA.EXE on a file on the test's Xvfb display, types into it with X key events,
+# saves with F2 and compares the file byte for byte; then a second KOVARA.EXE hands a second
+# file over, which is typed into and saved in the first editor. Screenshots of both steps stay
+# in WORK-DIR.
+set -u
+bin=$1 kovc=$2 sources=$3 work=$4
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run=$here/../../scripts/wine-run
+xwd2png=$here/../../scripts/xwd2png
+command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/setup.sh)"; exit 77; }
+
+fail() { echo "FAIL: $*"; status=1; }
+status=0
+rm -rf "$work"
+mkdir -p "$work/MAC"
+cp "$bin/KOVARA.EXE" "$bin/KOVLIB.DLL" "$work/"
+cp "$sources/KEYS.S" "$sources/KOV.S" "$work/MAC/"
+# The start-up macros, compiled by the Windows compiler.
+(cd "$work/MAC" && for s in KEYS KOV; do
+    "$wine_run" "$kovc" -W "$s.S" >"$s.log" 2>&1 || { echo "kovc $s.S failed"; cat "$s.log"; exit 1; }
+done) || exit 1
+
+"$wine_run" --start || exit 1
+state=${KOV_WINE_DIR:-$here/../../build/wine}
+export DISPLAY=":$(cat "$state/xvfb.display")"
+winpath() { echo "Z:${1//\//\\}"; }
+
+printf 'first line\nsecond line\n' >"$work/one.txt"
+printf 'other file\n' >"$work/two.txt"
+
+KOV_WINE_TIMEOUT=90 "$wine_run" "$work/KOVARA.EXE" "$(winpath "$work/one.txt")" &
+editor=$!
+window=""
+for _ in $(seq 1 100); do
+    window=$(xdotool search --name '^Kovara$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || { echo "FAIL: no editor window"; kill "$editor"; exit 1; }
+sleep 1
+
+shot() {
+    xwd -silent -root >"$work/screen.xwd" && python3 "$xwd2png" "$work/screen.xwd" "$work/$1.png" 0 0 960 768
+    rm -f "$work/screen.xwd"
+}
+
+# Waits until file $1 holds exactly the bytes of $2.
+wait_for() {
+    for _ in $(seq 1 50); do
+        cmp -s "$1" "$2" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+xdotool windowfocus "$window"
+sleep 0.3
+xdotool type --delay 20 'Typed: '
+xdotool key End Down Home
+xdotool type --delay 20 '> '
+xdotool key ctrl+End Return
+xdotool type --delay 20 'last, with <angle> & "quotes"'
+xdotool key F2
+printf 'Typed: first line\n> second line\nlast, with <angle> & "quotes"\n' >"$work/one.expected"
+wait_for "$work/one.txt" "$work/one.expected" || fail "one.txt: $(od -c "$work/one.txt" | head -5)"
+shot typed
+
+# A second launcher hands its file over and ends; the running editor opens it.
+KOV_WINE_TIMEOUT=30 "$wine_run" "$work/KOVARA.EXE" "$(winpath "$work/two.txt")"
+rc=$?
+[ "$rc" = 0 ] || fail "second launcher exit code $rc"
+[ "$(xdotool search --name '^Kovara$' | wc -l)" = 1 ] || fail "a second editor window appeared"
+sleep 1
+xdotool windowfocus "$window"
+xdotool type --delay 20 'handed over: '
+xdotool key F2
+printf 'handed over: other file\n' >"$work/two.expected"
+wait_for "$work/two.txt" "$work/two.expected" || fail "two.txt: $(od -c "$work/two.txt" | head -5)"
+cmp -s "$work/one.txt" "$work/one.expected" || fail "one.txt changed by the hand-over"
+shot handed_over
+
+# Both files are saved, so closing is allowed.
+xdotool windowfocus "$window" key alt+F4
+for _ in $(seq 1 50); do
+    kill -0 "$editor" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$editor" 2>/dev/null; then
+    fail "the editor did not close"
+    kill "$editor"
+fi
+wait "$editor" 2>/dev/null
+[ "$status" = 0 ] && echo "typed session passed"
+exit $status
