@@ -10,6 +10,7 @@
 #include "engine/platform/status_window.h"
 #include "engine/runtime/dll_registry.h"
 #include "engine/shell/win32/shell_win32.h"
+#include "engine/text/change_observer.h"
 #include "engine/text/window_table.h"
 
 namespace kov::shell::win32 {
@@ -129,18 +130,35 @@ public:
     }
 };
 
-// The text store's change notices: changed lines become dirty rows, a new file name a new
-// caption, long operations the wait cursor.
+// The text store's change notices go to the display as dirty rows; a new file name also gives
+// the document window a new caption.
+class WindowsChangeObserver final : public text::ChangeObserver
+{
+public:
+    void LineChanged(int window, text::LineNumber line) override
+    {
+        display::DirtyRowObserver().LineChanged(window, line);
+    }
+    void LinesChanged(int window, text::LineNumber first, text::LineNumber last) override
+    {
+        display::DirtyRowObserver().LinesChanged(window, first, last);
+    }
+    void LinesChangedFrom(int window, text::LineNumber line) override
+    {
+        display::DirtyRowObserver().LinesChangedFrom(window, line);
+    }
+    void FullRepaint(int window) override { display::DirtyRowObserver().FullRepaint(window); }
+    void TitleRefresh(int window) override
+    {
+        display::DirtyRowObserver().TitleRefresh(window);
+        UpdateCaption(window);
+    }
+};
+
+// Long operations show the wait cursor.
 class WindowsDisplayNotify final : public platform::DisplayNotify
 {
 public:
-    void LineChanged(int window, std::int32_t line) override { rows_.LineChanged(window, line); }
-    void LinesChangedFrom(int window, std::int32_t line) override
-    {
-        rows_.LinesChangedFrom(window, line);
-    }
-    void FullRepaint(int window) override { rows_.FullRepaint(window); }
-    void TitleRefresh(int window) override { UpdateCaption(window); }
     void Progress(std::int32_t, std::int32_t) override {}
     void ProgressEnd() override {}
     void WaitCursor(bool on) override
@@ -161,7 +179,6 @@ public:
     }
 
 private:
-    display::DirtyRowNotifier rows_;
     HCURSOR previous_ = nullptr;
     bool shown_ = false;
 };
@@ -179,7 +196,9 @@ void InstallWindowServices()
     services.display = &notify;
     platform::Install(services);
     platform::InstallStatusWindow(&status);
-    display::Display().host = &host;
+    static WindowsChangeObserver changes;
+    display::StartDisplay(&host);
+    text::ObserveChanges(&changes);
 }
 
 } // namespace kov::shell::win32
