@@ -8,6 +8,7 @@
 
 #include "engine/runtime/dll_registry.h"
 #include "engine/shell/builtins/shell_loop.h"
+#include "engine/shell/scrambler.h"
 #include "engine/shell/shell_state.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/file_load.h"
@@ -94,6 +95,32 @@ LONG WINAPI GETCTRLUPTIME()
 LONG WINAPI GETALTUPTIME()
 {
     return static_cast<LONG>(Shell().altTime);
+}
+
+LONG WINAPI BUFFERERASENORESET()
+{
+    EnsureLibraryStarted();
+    text::BufferEraseNoReset(text::Windows().currentNumber);
+    return 1;
+}
+
+// The string scrambler on two long strings of the macro language, passed by reference.
+LONG WINAPI ENCRYPTSTR(TextString* text, const TextString* key)
+{
+    if (!text || !key) {
+        return 0;
+    }
+    kov::shell::EncryptStr(*text, *key);
+    return 1;
+}
+
+LONG WINAPI DECYPHERSTR(TextString* text, const TextString* key)
+{
+    if (!text || !key) {
+        return 0;
+    }
+    kov::shell::DecypherStr(*text, *key);
+    return 1;
 }
 
 } // extern "C"

@@ -137,6 +137,8 @@ void FlushViews();
 void DropOrphanViews();
 // Installs the view host, the status window and the message boxes of the Windows shell.
 void InstallWindowServices();
+// Installs the Windows clipboard as the engine's clipboard.
+void InstallWindowsClipboard();
 // The record behind a document window, or null.
 text::WindowRecord* RecordOf(HWND child);
 // The text area behind a document window handle, or null.

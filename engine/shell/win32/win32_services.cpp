@@ -198,6 +198,7 @@ void InstallWindowServices()
     platform::InstallStatusWindow(&status);
     static WindowsChangeObserver changes;
     display::StartDisplay(&host);
+    InstallWindowsClipboard();
     text::ObserveChanges(&changes);
 }
 
