@@ -232,7 +232,11 @@ void TakeHandOver(const std::string& line)
     if (popup && popup != s.frame) {
         BringWindowToTop(popup);
     }
-    (void)HandOverCommandLine(line);
+    // The loop processes the queue after a message: one is posted so that it turns now, even
+    // when nothing else happens (a sent message does not end the loop's wait).
+    if (HandOverCommandLine(line)) {
+        PostMessageA(s.frame, WM_NULL, 0, 0);
+    }
 }
 
 int DocumentWindowCount()
@@ -741,6 +745,8 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             s.activation =
                 s.activation == Activation::JustLoaded ? Activation::Idle : Activation::Pending;
             s.toolboxRefresh = true;
+            // The loop announces a pending activation after its next message.
+            PostMessageA(hwnd, WM_NULL, 0, 0);
         }
         return 0;
     case kActivateMessage:

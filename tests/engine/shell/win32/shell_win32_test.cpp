@@ -195,6 +195,28 @@ TEST_F(ShellTest, StartUpRunsTheMacrosInOrderAndOpensTheFileInADocumentWindow)
     EXPECT_EQ(platform::RecordedStatus().column, 1);
 }
 
+TEST_F(ShellTest, ActivationRunsKovActivateOnceForActivationsBeforeTheLoopTurns)
+{
+    const fs::path file = WriteText("act.txt", "x\n");
+    Start(file.string());
+    runtime::Runtime& rt = *Shell().rt;
+    const auto log = [&rt] {
+        const runtime::GlobalRecord& g = rt.globals.Find("LOG", runtime::GlobalType::Str);
+        return g.strValue ? std::string(g.strValue->View()) : std::string();
+    };
+    const std::string before = log();
+    // Whether or not the window system announced the first activation already, two more
+    // activations before the loop turns run the macro exactly once.
+    SendMessageA(Shell().frame, WM_ACTIVATEAPP, TRUE, 0);
+    SendMessageA(Shell().frame, WM_ACTIVATEAPP, TRUE, 0);
+    Settle();
+    EXPECT_EQ(log(), before + "activate,");
+    // Deactivation runs nothing.
+    SendMessageA(Shell().frame, WM_ACTIVATEAPP, FALSE, 0);
+    Settle();
+    EXPECT_EQ(log(), before + "activate,");
+}
+
 TEST_F(ShellTest, KeysMoveTheCursorCharactersAreTypedAndF2Saves)
 {
     const fs::path file = WriteText("edit.txt", "one\ntwo\nthree\n");
