@@ -9,11 +9,10 @@
 #include <string>
 
 #include "engine/display/caret.h"
-#include "engine/display/cursor.h"
+#include "engine/display/scrolling.h"
 #include "engine/display/display_state.h"
 #include "engine/display/mouse.h"
 #include "engine/display/update_cycle.h"
-#include "engine/editing/blocks.h"
 #include "engine/runtime/keys/key_dispatch.h"
 #include "engine/runtime/runtime.h"
 #include "engine/shell/engine_calls.h"
@@ -262,18 +261,11 @@ private:
     HWND hwnd_;
 };
 
-// What a mouse gesture asks of the blocks, the macros and the window.
+// What a mouse gesture asks of the macros and the window.
 class WindowGestures final : public display::GestureHost
 {
 public:
     explicit WindowGestures(HWND hwnd) : hwnd_(hwnd) {}
-    void BeginBlock(int kind) override { text::BeginBlock(kind); }
-    void EndBlock() override { text::EndBlock(); }
-    void FollowCursor() override { text::FollowCursor(); }
-    void ExtendBlockToCursor() override { text::ExtendBlockToCursor(); }
-    void CopyBlock() override { (void)text::CopyBlock(text::Windows().currentNumber); }
-    void MoveBlock() override { (void)text::MoveBlock(text::Windows().currentNumber); }
-    void BlockOff() override { text::BlockOff(); }
     void RunMacro(std::string_view line) override { RunLine(std::string(line)); }
     void Capture(bool on) override
     {
