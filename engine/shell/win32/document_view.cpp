@@ -7,6 +7,7 @@
 #include "engine/display/metrics.h"
 #include "engine/display/painter.h"
 #include "engine/display/update_cycle.h"
+#include "engine/settings/engine_values.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/window_table.h"
 
@@ -234,8 +235,7 @@ void DocumentView::Paint()
     const RECT& r = ps.rcPaint;
     const bool empty = r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
     if (surface && !empty && record_->charHeight > 0) {
-        const std::uint8_t refresh = display::GetDisplaySetting(display::DisplaySetting::REFRESH);
-        display::SetDisplaySetting(display::DisplaySetting::REFRESH, 1);
+        const runtime::SettingScope refresh(runtime::SettingId::REFRESH, 1);
         // What lies below the last whole row is not a row the painter draws.
         const int rowsBottom = record_->visibleRows * record_->charHeight;
         if (rowsBottom < height_) {
@@ -246,7 +246,6 @@ void DocumentView::Paint()
         const int first = std::max<int>(r.top, 0) / record_->charHeight + 1;
         const int last = std::max<int>(r.bottom - 1, 0) / record_->charHeight + 1;
         display::PaintRows(n, surface, first, last, false);
-        display::SetDisplaySetting(display::DisplaySetting::REFRESH, refresh);
     }
     if (surface) {
         ReleaseSurface(surface);

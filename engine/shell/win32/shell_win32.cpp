@@ -555,7 +555,7 @@ bool StartUp(const char* commandLine, int showCommand)
     // 20.
     RunLine(std::string(calls::kBegin));
     // 21.
-    display::SetDisplaySetting(display::DisplaySetting::REFRESH, 1);
+    runtime::SetSetting(runtime::SettingId::REFRESH, 1);
     // 22.
     RunLine(std::string(calls::kLogoAfter));
     // 23.
@@ -639,7 +639,7 @@ void LoopMessage(MSG& msg)
                 w->statusStale = 1;
             }
         }
-        display::SetDisplaySetting(display::DisplaySetting::REFRESH, 1);
+        runtime::SetSetting(runtime::SettingId::REFRESH, 1);
         display::UpdateAllViews(display::UpdateKind::Light);
         FlushViews();
     }
@@ -788,7 +788,7 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_DRAWCLIPBOARD:
         if (IsClipboardFormatAvailable(CF_TEXT)) {
-            runtime::Values().settings[runtime::SettingNumber("NEWCLIPBOARDDATA")] = 1;
+            runtime::SetSetting(runtime::SettingId::NEWCLIPBOARDDATA, 1);
         }
         if (s.nextViewer) {
             SendMessageA(s.nextViewer, message, wParam, lParam);
