@@ -29,6 +29,28 @@ bool IsModifier(std::uint8_t vk)
     return false;
 }
 
+// Set while a stop of the recording waits for its timer tick.
+UINT_PTR stopTimer = 0;
+
+void CALLBACK StopTick(HWND, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(nullptr, id);
+    stopTimer = 0;
+    StopRecording();
+}
+
+// The hook runs inside the window system's message retrieval: the storing macro, which may
+// open dialogs and pump messages of its own, runs after it, on the next timer tick.
+void StopRecordingLater()
+{
+    if (stopTimer == 0) {
+        stopTimer = SetTimer(nullptr, 0, USER_TIMER_MINIMUM, &StopTick);
+        if (stopTimer == 0) {
+            StopRecording();
+        }
+    }
+}
+
 LRESULT CALLBACK RecordHook(int code, WPARAM wParam, LPARAM lParam)
 {
     switch (code) {
@@ -39,14 +61,23 @@ LRESULT CALLBACK RecordHook(int code, WPARAM wParam, LPARAM lParam)
         e.paramL = static_cast<std::uint16_t>(em->paramL);
         e.paramH = static_cast<std::uint16_t>(em->paramH);
         e.time = em->time;
-        RecordEvent(e);
+        if (stopTimer != 0 || e.IsMouse()) {
+            break;
+        }
+        if (KeyMacros().buffer.size() >= kMaxRecordedEvents) {
+            StopRecordingLater();
+        } else {
+            RecordEvent(e);
+        }
         break;
     }
     case HC_SYSMODALON:
-        SystemModal(true);
+        KeyMacros().paused = true;
         break;
     case HC_SYSMODALOFF:
-        SystemModal(false);
+        KeyMacros().paused = false;
+        DropPlayback();
+        StopRecordingLater();
         return 0;
     default:
         break;

@@ -3,6 +3,8 @@
 // with no modifier left down afterwards.
 #include <windows.h>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "engine/runtime/keys/key_dispatch.h"
@@ -108,6 +110,22 @@ TEST_F(WindowsKeyMacros, TheRecordHookSeesTheKeysTyped)
     EXPECT_EQ(CurrentKeyMacroPort().shownState, 1);
     ResetKeys();
     EXPECT_FALSE(Recording());
+}
+
+TEST_F(WindowsKeyMacros, RecordingStopsByItselfAtTheLimitAndTypingGoesOn)
+{
+    StartRecording(rt, {VK_F9, 1});
+    std::vector<INPUT> inputs(1040);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = 'A';
+        inputs[i].ki.dwFlags = i % 2 == 0 ? 0 : KEYEVENTF_KEYUP;
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Pump(5000, [] { return received.size() >= 520 && !Recording(); });
+    EXPECT_FALSE(Recording());
+    EXPECT_EQ(received, std::string(520, 'a'));
+    EXPECT_EQ(CurrentKeyMacroPort().shownState, 0);
 }
 
 TEST_F(WindowsKeyMacros, PlaybackArrivesAsTypedKeysAndReleasesItsModifiers)
