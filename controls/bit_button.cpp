@@ -255,7 +255,8 @@ void DrawText(BitButton& button, HDC dc, const RECT& client)
     if (length <= 0 || (button.placement & kTextHidden) != 0) {
         return;
     }
-    HGDIOBJ oldFont = SelectObject(dc, button.font != nullptr ? button.font : DialogFont(nullptr));
+    HGDIOBJ oldFont = SelectObject(
+        dc, button.font != nullptr ? button.font : DialogFont(FindDialogFontProvider()));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
     RECT rect = client;
