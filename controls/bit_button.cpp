@@ -101,13 +101,6 @@ int ImageMargin(LONG style)
     return (style & kFill) != 0 ? 0 : (style & kThinMargin) != 0 ? 2 : 6;
 }
 
-void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
-{
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
-}
-
 // Draws `source` into `target` at (x, y) in size (w, h); with `transparent` the colour of the
 // source's top-left pixel is left out.
 void DrawImage(HDC target, HBITMAP source, SIZE size, int x, int y, int w, int h, bool transparent)
@@ -145,17 +138,6 @@ void DrawImage(HDC target, HBITMAP source, SIZE size, int x, int y, int w, int h
     }
     SelectObject(sourceDc, oldSource);
     DeleteDC(sourceDc);
-}
-
-// A two-pixel bevel: `light` on the top and left, `dark` on the bottom and right.
-void Bevel(HDC dc, const RECT& r, COLORREF light, COLORREF dark)
-{
-    for (int i = 0; i < 2; ++i) {
-        FillSolid(dc, RECT{r.left + i, r.top + i, r.right - i, r.top + i + 1}, light);
-        FillSolid(dc, RECT{r.left + i, r.top + i, r.left + i + 1, r.bottom - i}, light);
-        FillSolid(dc, RECT{r.left + i, r.bottom - i - 1, r.right - i, r.bottom - i}, dark);
-        FillSolid(dc, RECT{r.right - i - 1, r.top + i, r.right - i, r.bottom - i}, dark);
-    }
 }
 
 // Where the image goes inside a look of size (w, h): its own size centred in the image area, or
@@ -221,9 +203,9 @@ void PrepareLooks(BitButton& button, HBITMAP source)
         }
         if (bordered) {
             if (look == kPressed) {
-                Bevel(dc, all, shadow, face);
+                TwoPixelBevel(dc, all, shadow, face);
             } else {
-                Bevel(dc, all, light, shadow);
+                TwoPixelBevel(dc, all, light, shadow);
             }
         }
         if (look == kDisabledLook) {

@@ -63,6 +63,23 @@ void CopyText(char* target, size_t capacity, const char* text)
     target[length] = '\0';
 }
 
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+void TwoPixelBevel(HDC dc, const RECT& r, COLORREF light, COLORREF dark)
+{
+    for (int i = 0; i < 2; ++i) {
+        FillSolid(dc, RECT{r.left + i, r.top + i, r.right - i, r.top + i + 1}, light);
+        FillSolid(dc, RECT{r.left + i, r.top + i, r.left + i + 1, r.bottom - i}, light);
+        FillSolid(dc, RECT{r.left + i, r.bottom - i - 1, r.right - i, r.bottom - i}, dark);
+        FillSolid(dc, RECT{r.right - i - 1, r.top + i, r.right - i, r.bottom - i}, dark);
+    }
+}
+
 bool RegisterControlClass(HINSTANCE module, const char* name, WNDPROC procedure, UINT style,
                           HBRUSH background, HCURSOR cursor)
 {

@@ -27,6 +27,12 @@ HFONT DialogFont(FontProvider provider);
 // Copies at most `capacity` - 1 characters of `text` (null counts as empty) and terminates.
 void CopyText(char* target, size_t capacity, const char* text);
 
+// Fills a rectangle with one colour.
+void FillSolid(HDC dc, const RECT& rect, COLORREF colour);
+
+// A two-pixel bevel: `light` on the top and left edges, `dark` on the bottom and right.
+void TwoPixelBevel(HDC dc, const RECT& r, COLORREF light, COLORREF dark);
+
 // The object kept in window extra bytes 0..3.
 template <typename T> T* ObjectOf(HWND window)
 {
