@@ -5,6 +5,7 @@
 #include "compiler/prototype_table.h"
 #include "compiler/reader.h"
 #include "compiler/symbols.h"
+#include "vocabulary/compiled_file.h"
 
 #include <cstdint>
 #include <map>
@@ -31,15 +32,12 @@ inline constexpr int kDefaultStrSize = 254;
 inline constexpr int kMaxStrSize = 2048;
 
 // Attribute flags of a directory entry.
-enum MacroFlag : std::uint8_t
-{
-    kFlagTrans = 0x80,
-    kFlagParams = 0x40,
-    kFlagDump = 0x20,
-    kFlagTrans2 = 0x10,
-    kFlagNoBreak = 0x08,
-    kFlagNoSwap = 0x02,
-};
+using vocabulary::kFlagDump;
+using vocabulary::kFlagNoBreak;
+using vocabulary::kFlagNoSwap;
+using vocabulary::kFlagParams;
+using vocabulary::kFlagTrans;
+using vocabulary::kFlagTrans2;
 
 // Slot classes of local variables, in the order of the code header bytes.
 enum SlotClass

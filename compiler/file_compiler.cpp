@@ -13,7 +13,6 @@ using vocabulary::Operation;
 
 namespace {
 
-constexpr std::size_t kMaxMacroName = 16;
 constexpr std::size_t kMaxMacroFileName = 40;
 constexpr std::size_t kMaxPrototypeFile = 8;
 constexpr std::size_t kMaxLibraryName = 8;
@@ -249,7 +248,7 @@ bool FileCompiler::MacroDefinition(ValueType result)
     if (name.empty() || nameTok.IsString()) {
         return ctx_.Fail(kErrSyntax, SyntaxText(name));
     }
-    if (name.size() > kMaxMacroName) {
+    if (name.size() > vocabulary::kMaxMacroName) {
         return ctx_.Fail(kErrMacroNameTooLong);
     }
     ctx_.macro.Reset(name, result);
@@ -381,7 +380,7 @@ bool FileCompiler::FinishMacro()
     for (int i = 0; i < 4; ++i) {
         bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(m.slotCounts[i]);
     }
-    bytes[4] = 0xAA;
+    bytes[4] = vocabulary::kCodeHeaderMark;
     ctx_.reader.SetInMacro(false);
     if (ctx_.map != nullptr) {
         ctx_.map->EndMacro();
@@ -391,9 +390,9 @@ bool FileCompiler::FinishMacro()
     entry.name = m.name;
     entry.fileName = entryFileName_;
     entry.flags = m.flags;
-    entry.length = static_cast<std::uint16_t>(code.Size());
-    entry.mode = m.mode;
-    entry.key = m.key;
+    entry.codeLength = static_cast<std::uint16_t>(code.Size());
+    entry.keyMode = m.mode;
+    entry.keyCode = m.key;
     if (!sink_.Add(entry, bytes)) {
         return ctx_.Fail(kErrOutputFile);
     }

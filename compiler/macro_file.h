@@ -1,5 +1,5 @@
-// The compiled macro file layout: a count, 41-byte directory entries and the code area, with
-// encoding, decoding and the building of a whole file image.
+// The compiled macro file: the building of a whole file image and the reading of one back, over
+// the directory layout the vocabulary defines.
 #pragma once
 
 #include <array>
@@ -8,33 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "vocabulary/compiled_file.h"
+
 namespace kov::compiler {
 
-inline constexpr std::size_t kDirEntrySize = 41;
-inline constexpr std::uint8_t kEntryMark = 38;
-using RawDirEntry = std::array<std::uint8_t, kDirEntrySize>;
-
-// One directory entry. Offset counts from the start of the code area.
-struct MacroDirEntry
-{
-    std::string name;     // at most 16 characters
-    std::string fileName; // name and extension of the compiled file, at most 12 characters
-    std::uint32_t offset = 0;
-    std::uint8_t flags = 0;
-    std::uint16_t length = 0;
-    std::uint8_t mark = kEntryMark;
-    std::uint8_t mode = 0;
-    std::uint16_t key = 0;
-};
-
-RawDirEntry EncodeEntry(const MacroDirEntry& entry);
-MacroDirEntry DecodeEntry(const RawDirEntry& raw);
-
-// Offset field access on a raw entry (little-endian u32 at byte 30).
-std::uint32_t RawOffset(const RawDirEntry& raw);
-void SetRawOffset(RawDirEntry& raw, std::uint32_t offset);
-// The file-name field of a raw entry as a string.
-std::string RawFileName(const RawDirEntry& raw);
+using vocabulary::kDirEntrySize;
+using vocabulary::kEntryMark;
+using vocabulary::MacroDirEntry;
+using vocabulary::RawDirEntry;
+using vocabulary::RawFileName;
+using vocabulary::RawOffset;
+using vocabulary::SetRawOffset;
 
 // Collects the macros of one compiled file and produces its bytes. The code is kept in large
 // blocks, so a big file is never copied as it grows and can be written without an image.

@@ -220,9 +220,9 @@ TEST_F(DriverTest, ListModeMergesAndSplitsByteIdentical)
     ASSERT_TRUE(ParseMacroFile(bytes, parsed, error)) << error;
     ASSERT_EQ(parsed.entries.size(), 3u);
     const std::uint32_t aCode = static_cast<std::uint32_t>(a.size() - 2 - 2 * 41);
-    EXPECT_EQ(parsed.entries[2].offset, aCode);
+    EXPECT_EQ(parsed.entries[2].codeOffset, aCode);
     EXPECT_EQ(parsed.entries[2].fileName, "B.MAC");
-    EXPECT_EQ(parsed.entries[2].key, 0x3F00);
+    EXPECT_EQ(parsed.entries[2].keyCode, 0x3F00);
 
     Write("A.MAC", "keep me");
     Write("split.lst", "[SPLIT]\nlib\n");

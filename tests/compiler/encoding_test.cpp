@@ -111,8 +111,8 @@ TEST(Encoding, MacroHeaderKeyModeFlagsAndParameters)
     ASSERT_TRUE(out.ok);
     ASSERT_EQ(out.file.entries.size(), 4u);
     const MacroDirEntry& k = out.file.entries[0];
-    EXPECT_EQ(k.key, 0x3B00);
-    EXPECT_EQ(k.mode, 255);
+    EXPECT_EQ(k.keyCode, 0x3B00);
+    EXPECT_EQ(k.keyMode, 255);
     EXPECT_EQ(k.flags, 0x82);
     EXPECT_EQ(k.fileName, "K.MAC");
     const MacroDirEntry& p = out.file.entries[1];
@@ -122,8 +122,8 @@ TEST(Encoding, MacroHeaderKeyModeFlagsAndParameters)
     EXPECT_EQ(out.file.codes[1], (Bytes{1, 1, 0, 0, 0xAA, 128, 12, 0, 90, 1, 7, 1, 8, 0}));
     EXPECT_EQ(out.file.entries[2].flags, 0x40);
     EXPECT_EQ(out.Body(2), (Bytes{8, 0}));
-    EXPECT_EQ(out.file.entries[3].key, 0x5EFD);
-    EXPECT_EQ(out.file.entries[3].mode, 7);
+    EXPECT_EQ(out.file.entries[3].keyCode, 0x5EFD);
+    EXPECT_EQ(out.file.entries[3].keyMode, 7);
     EXPECT_EQ(out.file.codes[3],
               (Bytes{1, 0, 0, 0, 0xAA, 246, 7, 1, 2, 128, 15, 0, 246, 9, 1, 8, 0}));
     EXPECT_EQ(out.file.entries[0].flags & 0x40, 0);
@@ -141,10 +141,10 @@ TEST(Encoding, ThreeMacrosAreLaidOutBackToBack)
     ASSERT_EQ(out.image[0] | (out.image[1] << 8), 3);
     ASSERT_EQ(out.file.entries.size(), 3u);
     const auto& e = out.file.entries;
-    EXPECT_EQ(e[0].offset, 0u);
-    EXPECT_EQ(e[1].offset, e[0].length);
-    EXPECT_EQ(e[2].offset, static_cast<std::uint32_t>(e[0].length + e[1].length));
-    EXPECT_EQ(out.image.size(), 2 + 3 * 41 + e[0].length + e[1].length + e[2].length);
+    EXPECT_EQ(e[0].codeOffset, 0u);
+    EXPECT_EQ(e[1].codeOffset, e[0].codeLength);
+    EXPECT_EQ(e[2].codeOffset, static_cast<std::uint32_t>(e[0].codeLength + e[1].codeLength));
+    EXPECT_EQ(out.image.size(), 2 + 3 * 41 + e[0].codeLength + e[1].codeLength + e[2].codeLength);
     for (const auto& entry : e) {
         EXPECT_EQ(entry.fileName, "EDIT.MAC");
         EXPECT_EQ(entry.mark, 38);
