@@ -353,6 +353,26 @@ TEST_F(VmTest, SwapFileGetsAUniqueNameInTheSwapDirectory)
     EXPECT_FALSE(std::filesystem::exists(name));
 }
 
+TEST_F(VmTest, WithoutASwapDirectoryTheSwapFileGoesToTheTemporaryDirectory)
+{
+    VmShutdown();
+    VmConfig config;
+    config.heapBytes = kSmallHeap;
+    // Not the directory the editor was started in.
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
+    VmInit(config);
+    FillPages(12);
+    const std::string name = VmStats().swapName;
+    std::filesystem::current_path(old);
+    ASSERT_TRUE(VmStats().swapOpen);
+    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(name).parent_path(),
+                                            std::filesystem::temp_directory_path()))
+        << name;
+    VmShutdown();
+    EXPECT_FALSE(std::filesystem::exists(name));
+}
+
 TEST_F(VmTest, FailedEvictionDuringAllocationReturnsNull)
 {
     std::vector<VmHandle> handles = FillPages(10);
