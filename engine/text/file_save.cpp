@@ -182,6 +182,12 @@ bool SaveFile()
         platform::Display().WaitCursor(false);
         return false;
     }
+    // A buffer without a file name has nowhere to go: "?No-File?" is a mark, not a name.
+    if (b.fileName.empty() || b.fileName == kNoFileName) {
+        SetErrorLevel(kDosFileNotFound);
+        platform::Display().WaitCursor(false);
+        return false;
+    }
     if (b.readOnly) {
         std::uint16_t attributes = 0;
         if (FileGetAttributes(b.fileName, attributes) == 0)

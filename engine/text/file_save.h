@@ -13,7 +13,8 @@ inline constexpr const char* kSaveTempPrefix = "!!KO!!";
 inline constexpr const char* kBackupExtension = ".BAK";
 
 // Writes the current buffer to its file name. False with ERROR_LEVEL set when it could not be
-// saved; the file on disk is then as it was.
+// saved; the file on disk is then as it was. A buffer without a file name ("?No-File?") is not
+// saved: ERROR_LEVEL 2.
 bool SaveFile();
 
 // COPY_FILE: copies from to to (appending when append is set) keeping date, time and

@@ -604,6 +604,23 @@ TEST_F(FileTest, ABackupIsALinkOrACompleteCopy)
     }
 }
 
+// A buffer that never had a file name, or lost it to a refused load, is not written to a file
+// named "?No-File?" in the current directory.
+TEST_F(FileTest, ABufferWithoutAFileNameIsNotSaved)
+{
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path());
+    Fill({"unnamed text"});
+    for (const char* name : {kNoFileName, ""}) {
+        Buf().fileName = name;
+        SetErrorLevel(0);
+        EXPECT_FALSE(SaveFile()) << name;
+        EXPECT_EQ(ErrorLevel(), kDosFileNotFound) << name;
+    }
+    EXPECT_TRUE(NamesIn(scratch.Path()).empty());
+    std::filesystem::current_path(cwd);
+}
+
 TEST_F(FileTest, CopyFileCopiesAndAppends)
 {
     WriteWhole(scratch.File("from.txt"), "abc");
