@@ -128,6 +128,24 @@ bool LibraryTools::Merge(bool deleteInputs)
     return true;
 }
 
+namespace {
+
+// True for a name without separators, drive letter or a reference to a parent folder.
+bool PlainFileName(std::string_view name)
+{
+    if (name == "." || name == "..") {
+        return false;
+    }
+    for (const char c : name) {
+        if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool LibraryTools::Split(const std::string& libraryName)
 {
     const std::string library = HasExtension(libraryName) ? libraryName : libraryName + ".MCL";
@@ -153,6 +171,11 @@ bool LibraryTools::Split(const std::string& libraryName)
         std::size_t end = i + 1;
         while (end < count && RawFileName(EntryAt(bytes, end)) == fileName) {
             ++end;
+        }
+        // The name comes from the library: only a plain name in the library's own folder is
+        // written, never a path that leads elsewhere.
+        if (!PlainFileName(fileName)) {
+            return Fail("Invalid file name " + fileName + " in " + library);
         }
         const std::string output = directory + fileName;
         if (fileName.empty() || FileIsThere(output)) {

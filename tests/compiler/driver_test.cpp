@@ -242,6 +242,44 @@ TEST_F(DriverTest, ListModeMergesAndSplitsByteIdentical)
     EXPECT_TRUE(Exists("A.MAC"));
 }
 
+// A library's file-name fields name files in the library's folder only: a name with a folder,
+// a drive or a parent reference stops the split before anything is written.
+TEST_F(DriverTest, SplitWritesOnlyPlainFileNames)
+{
+    // A library of one six-byte macro whose entry names the file it came from.
+    auto library = [](const std::string& fileName) {
+        std::string bytes(2 + 41, '\0');
+        bytes[0] = 1;
+        bytes[2] = 1;
+        bytes[3] = 'X';
+        bytes[19] = static_cast<char>(fileName.size());
+        bytes.replace(20, fileName.size(), fileName);
+        bytes[2 + 35] = 6;
+        bytes[2 + 37] = 38;
+        return bytes + std::string("\0\0\0\0\xAA\x08", 6);
+    };
+    fs::create_directories(dir_ / "in" / "deeper");
+    const std::string in =
+        root_ + "in" + std::string(1, kSeparator) + "deeper" + std::string(1, kSeparator);
+    Write("split.lst", "[SPLIT]\n" + in + "lib\n");
+    for (const std::string name :
+         {"../../PW.MAC", "..\\PW.MAC", "C:PW.MAC", "..", "/PW.MAC", "DEEPER/PW.MAC"}) {
+        Write("in/deeper/LIB.MCL", library(name));
+        EXPECT_EQ(Run({"-P" + root_, "-L", root_ + "split.lst"}), 2) << name;
+        bool reported = false;
+        for (const std::string& line : ui_.lines) {
+            reported = reported || line.find("Invalid file name") != std::string::npos;
+        }
+        EXPECT_TRUE(reported) << name;
+        EXPECT_FALSE(Exists("PW.MAC")) << name;
+        EXPECT_FALSE(Exists("in/PW.MAC")) << name;
+        EXPECT_FALSE(Exists("in/deeper/PW.MAC")) << name;
+    }
+    Write("in/deeper/LIB.MCL", library("PW.MAC"));
+    EXPECT_EQ(Run({"-P" + root_, "-L", root_ + "split.lst"}), 0);
+    EXPECT_TRUE(Exists("in/deeper/PW.MAC"));
+}
+
 TEST_F(DriverTest, ListErrorsStopTheList)
 {
     EXPECT_EQ(Run({"-L", root_ + "missing.lst"}), 2);
