@@ -114,6 +114,8 @@ std::string_view ErrorText(int number)
         return "Too many files to merge (more than 100)";
     case 109:
         return "Expression nested too deeply (more than 200)";
+    case 110:
+        return "Too many macros in one file (more than 65535)";
     case 200:
         return "Runtime Error Found";
     case 300:

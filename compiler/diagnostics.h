@@ -67,6 +67,7 @@ enum ErrorNumber : int
     kErrNestingTooDeep = 107,
     kErrTooManyMergeInputs = 108,
     kErrExpressionTooDeep = 109,
+    kErrTooManyMacros = 110,
     kErrRuntimeErrorFound = 200,
     kErrAborted = 300,
     kErrListOpen = 400,

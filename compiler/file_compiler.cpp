@@ -13,6 +13,8 @@ using vocabulary::Operation;
 
 namespace {
 
+constexpr int kMaxMacrosPerFile = 65535;
+
 constexpr std::size_t kMaxMacroFileName = 40;
 constexpr std::size_t kMaxPrototypeFile = 8;
 constexpr std::size_t kMaxLibraryName = 8;
@@ -384,6 +386,10 @@ bool FileCompiler::FinishMacro()
     ctx_.reader.SetInMacro(false);
     if (ctx_.map != nullptr) {
         ctx_.map->EndMacro();
+    }
+    // The file's directory counts its entries in 16 bits.
+    if (ctx_.file.macroCount >= kMaxMacrosPerFile) {
+        return ctx_.Fail(kErrTooManyMacros);
     }
     ++ctx_.file.macroCount;
     MacroDirEntry entry;

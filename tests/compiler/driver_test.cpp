@@ -119,6 +119,27 @@ TEST_F(DriverTest, AFailedCompileKeepsThePreviousOutput)
     EXPECT_EQ(errors, 1);
 }
 
+// A file's directory counts its macros in 16 bits: one macro more than that is a numbered
+// error, and the output of the last good compile stays.
+TEST_F(DriverTest, MoreMacrosThanTheCountHoldsAreAnError)
+{
+    Write("many.s", "MACRO M { CR; }\n");
+    ASSERT_EQ(Run({"-P" + root_, root_ + "many.s"}), 0);
+    const std::string good = Read("MANY.MAC");
+    std::string source;
+    for (int i = 0; i <= 65535; ++i) {
+        source += "MACRO M" + std::to_string(i) + " { }\n";
+    }
+    Write("many.s", source);
+    EXPECT_EQ(Run({"-P" + root_, root_ + "many.s"}), 2);
+    bool reported = false;
+    for (const std::string& line : ui_.lines) {
+        reported = reported || line.find("ERROR 110: Too many macros") != std::string::npos;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(Read("MANY.MAC"), good);
+}
+
 TEST_F(DriverTest, CommandLineOptions)
 {
     Write("c.s", "#IFDEF FAST\nMACRO FASTONE { }\n#ELSE\nMACRO SLOW { }\n#ENDIF\n");
