@@ -31,6 +31,9 @@ std::string ResolveForCreate(std::string_view path);
 
 // 0 nothing there, 1 a file, 2 a directory.
 int FileExists(std::string_view path);
+// True when path names an ordinary file: not a directory, device, pipe or socket, which an
+// open for reading may wait on for ever.
+bool FileIsRegular(std::string_view path);
 // Reads the DOS attributes of path into attributes; 0 or a DOS error. An empty path does
 // nothing and returns 0 with attributes 0. On Linux: read-only when the owner cannot write,
 // directory, archive for other files, hidden for names starting with a dot.

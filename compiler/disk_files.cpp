@@ -40,6 +40,10 @@ void UseLineFeedLines(BufferedFile& file)
 
 std::unique_ptr<LineSource> DiskSources::Open(const std::string& name)
 {
+    // Sources are ordinary files: a pipe or a device would keep the open waiting.
+    if (!FileIsRegular(name)) {
+        return nullptr;
+    }
     DosHandle handle = kNoHandle;
     if (DosOpen(name, kModeRead | kModeDenyWrite, handle) != 0) {
         return nullptr;

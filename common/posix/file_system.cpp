@@ -126,6 +126,13 @@ int FileExists(std::string_view path)
     return S_ISDIR(st.st_mode) ? 2 : 1;
 }
 
+bool FileIsRegular(std::string_view path)
+{
+    struct stat st;
+    std::string resolved;
+    return !path.empty() && StatPath(path, st, resolved) == 0 && S_ISREG(st.st_mode);
+}
+
 int FileGetAttributes(std::string_view path, std::uint16_t& attributes)
 {
     attributes = 0;

@@ -58,6 +58,17 @@ int FileExists(std::string_view path)
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
 }
 
+bool FileIsRegular(std::string_view path)
+{
+    const std::string name = detail::SystemName(path);
+    if (name.empty()) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesA(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+}
+
 int FileGetAttributes(std::string_view path, std::uint16_t& attributes)
 {
     attributes = 0;

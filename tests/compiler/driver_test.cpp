@@ -13,6 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace kov::compiler {
 namespace {
@@ -191,6 +194,25 @@ TEST_F(DriverTest, SourcesAndIncludesAreFoundOnTheIncludePath)
     EXPECT_EQ(second.Run({"-P" + root_, root_ + "main"}, inc), 0);
     EXPECT_TRUE(Exists("MAIN.MAC"));
 }
+
+#ifndef _WIN32
+// Only ordinary files are read as sources: an #INCLUDE naming a pipe or a directory is "File
+// NOT Found" at once instead of an open that waits for a writer.
+TEST_F(DriverTest, IncludesReadOrdinaryFilesOnly)
+{
+    ASSERT_EQ(::mkfifo((dir_ / "PIPE.S").c_str(), 0600), 0);
+    fs::create_directories(dir_ / "FOLDER.S");
+    for (const std::string name : {"pipe", "folder"}) {
+        Write("main.s", "#INCLUDE " + name + "\nMACRO MAIN { }\n");
+        EXPECT_EQ(Run({"-P" + root_, root_ + "main"}), 2) << name;
+        bool reported = false;
+        for (const std::string& line : ui_.lines) {
+            reported = reported || line.find("ERROR 101: File NOT Found") != std::string::npos;
+        }
+        EXPECT_TRUE(reported) << name;
+    }
+}
+#endif
 
 TEST_F(DriverTest, AbortFromTheDialogIsError300)
 {
