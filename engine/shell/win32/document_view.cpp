@@ -59,7 +59,7 @@ bool DocumentView::EnsureBitmap()
     height_ = height;
     const RECT all{0, 0, width, height};
     FillRect(memory_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    changed_ = true;
+    Changed(all);
     // The pixels the painter remembers are gone.
     display::ForgetPreviousPaint();
     return true;
@@ -83,7 +83,7 @@ void DocumentView::ReleaseSurface(platform::Surface* surface)
     if (surface != &surface_ || surfaceUsers_ == 0) {
         return;
     }
-    changed_ = true;
+    Changed(surface_.TakeBounds());
     if (--surfaceUsers_ == 0) {
         surface_.Detach();
     }
@@ -115,7 +115,7 @@ void DocumentView::ScrollPixels(int dy, const platform::PixelRect& area)
     const int from = dy < 0 ? area.top - dy : area.top;
     const int to = dy < 0 ? area.top : area.top + dy;
     BitBlt(memory_, area.left, to, area.Width(), height, memory_, area.left, from, SRCCOPY);
-    changed_ = true;
+    Changed({area.left, area.top, area.right, area.bottom});
     display::ForgetPreviousPaint();
 }
 
@@ -192,20 +192,34 @@ void DocumentView::Validate(const platform::PixelRect& rect)
     ValidateRect(hwnd_, &r);
 }
 
+void DocumentView::Changed(const RECT& part)
+{
+    if (part.left >= part.right || part.top >= part.bottom) {
+        return;
+    }
+    if (changed_.left >= changed_.right) {
+        changed_ = part;
+        return;
+    }
+    UnionRect(&changed_, &changed_, &part);
+}
+
 void DocumentView::Flush()
 {
-    if (!changed_ || !bitmap_ || !IsWindowVisible(hwnd_)) {
+    if (changed_.left >= changed_.right || !bitmap_ || !IsWindowVisible(hwnd_)) {
         return;
     }
     HDC dc = GetDC(hwnd_);
     if (!dc) {
         return;
     }
+    // Only the part that changed goes to the window.
+    const RECT& r = changed_;
     HideCaret();
-    BitBlt(dc, 0, 0, width_, height_, memory_, 0, 0, SRCCOPY);
+    BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top, SRCCOPY);
     ShowCaret();
     ReleaseDC(hwnd_, dc);
-    changed_ = false;
+    changed_ = {0, 0, 0, 0};
 }
 
 void DocumentView::UpdateNow()
@@ -253,7 +267,7 @@ void DocumentView::Paint()
     HideCaret();
     BitBlt(dc, 0, 0, width_, height_, memory_, 0, 0, SRCCOPY);
     ShowCaret();
-    changed_ = false;
+    changed_ = {0, 0, 0, 0};
     EndPaint(hwnd_, &ps);
 }
 

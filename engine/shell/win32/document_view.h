@@ -64,7 +64,9 @@ private:
     int height_ = 0;
     GdiSurface surface_;
     int surfaceUsers_ = 0;
-    bool changed_ = false;
+    // The part of the bitmap that changed since the last copy to the window.
+    RECT changed_{0, 0, 0, 0};
+    void Changed(const RECT& part);
     bool caret_ = false;
 };
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "engine/display/caret.h"
-#include "engine/display/scrolling.h"
 #include "engine/display/display_state.h"
 #include "engine/display/mouse.h"
+#include "engine/display/scrolling.h"
 #include "engine/display/update_cycle.h"
 #include "engine/runtime/keys/key_dispatch.h"
 #include "engine/runtime/runtime.h"

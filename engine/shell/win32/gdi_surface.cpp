@@ -25,6 +25,28 @@ void GdiSurface::Detach()
     previousFont_ = nullptr;
 }
 
+void GdiSurface::Touch(int left, int top, int right, int bottom)
+{
+    if (left >= right || top >= bottom) {
+        return;
+    }
+    if (bounds_.left >= bounds_.right) {
+        bounds_ = {left, top, right, bottom};
+        return;
+    }
+    bounds_.left = std::min<LONG>(bounds_.left, left);
+    bounds_.top = std::min<LONG>(bounds_.top, top);
+    bounds_.right = std::max<LONG>(bounds_.right, right);
+    bounds_.bottom = std::max<LONG>(bounds_.bottom, bottom);
+}
+
+RECT GdiSurface::TakeBounds()
+{
+    const RECT r = bounds_;
+    bounds_ = {0, 0, 0, 0};
+    return r;
+}
+
 void GdiSurface::SelectStyle(platform::FontStyle style)
 {
     const int wanted = static_cast<int>(style);
@@ -52,6 +74,7 @@ void GdiSurface::FillRect(const platform::PixelRect& rect, platform::Colour colo
         return;
     }
     const RECT r{rect.left, rect.top, rect.right, rect.bottom};
+    Touch(r.left, r.top, r.right, r.bottom);
     if (back_ != colour) {
         SetBkColor(dc_, colour);
         back_ = colour;
@@ -82,12 +105,13 @@ void GdiSurface::DrawText(int x, int y, std::string_view text, platform::Colour 
         SetBkMode(dc_, mode);
         mode_ = mode;
     }
+    SIZE size{};
+    GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
+    Touch(x, y, x + size.cx, y + std::max<int>(cellHeight, size.cy));
     if (transparent || cellHeight <= 0) {
         TextOutA(dc_, x, y, text.data(), static_cast<int>(text.size()));
         return;
     }
-    SIZE size{};
-    GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &size);
     const RECT cells{x, y, x + size.cx, y + std::max<int>(cellHeight, size.cy)};
     ExtTextOutA(dc_, x, y, ETO_OPAQUE, &cells, text.data(), static_cast<UINT>(text.size()),
                 nullptr);
@@ -101,6 +125,7 @@ void GdiSurface::DottedVerticalLine(int x, int top, int bottom, platform::Colour
     if (!dc_) {
         return;
     }
+    Touch(x, top, x + 1, bottom);
     // Every other pixel, so the line looks the same whatever pen styles the driver offers.
     for (int y = top; y < bottom; y += 2) {
         SetPixel(dc_, x, y, colour);
@@ -124,6 +149,7 @@ void GdiSurface::FocusRect(const platform::PixelRect& rect)
         return;
     }
     const RECT r{rect.left, rect.top, rect.right, rect.bottom};
+    Touch(r.left, r.top, r.right, r.bottom);
     // DrawFocusRect draws in the text colours of the device context.
     text_ = back_ = CLR_INVALID;
     SetTextColor(dc_, RGB(0, 0, 0));

@@ -39,12 +39,16 @@ public:
     void FocusRect(const platform::PixelRect& rect) override;
     bool MeasureText(std::string_view text, platform::TextExtent& extent) override;
 
+    // The union of everything drawn since the last TakeBounds (empty when nothing was).
+    RECT TakeBounds();
+
     // Every call is also passed to this surface when set (tests compare what was drawn with
     // the pixels).
     platform::Surface* mirror = nullptr;
 
 private:
     void SelectStyle(platform::FontStyle style);
+    void Touch(int left, int top, int right, int bottom);
 
     HDC dc_ = nullptr;
     FontSet fonts_;
@@ -53,6 +57,7 @@ private:
     COLORREF text_ = CLR_INVALID;
     COLORREF back_ = CLR_INVALID;
     int mode_ = 0;
+    RECT bounds_{0, 0, 0, 0};
 };
 
 } // namespace kov::shell::win32
