@@ -492,28 +492,6 @@ void* VmAllocBeside(VmHandle& handle, std::uint32_t size, const VmHandle& beside
     return Pointer(f, handle);
 }
 
-void VmFree(VmHandle& handle)
-{
-    if (handle.page == 0)
-        VmFatal(kVmFreeNilPage);
-    PageFrame* f = MakeResident(handle.page, kVmFreeReadFailed);
-    if (handle.offset == -1)
-        VmFatal(kVmFreeNilOffset);
-    PageHeapRelease(f->memory, handle.offset, handle.size, store.usable);
-    MarkDirty(f);
-    f->largestFree = PageHeapLargestFree(f->memory);
-    if (f->largestFree == store.usable && f->lockCount == 0) {
-        ReleasePage(f);
-    } else {
-        store.pages[f->page].largestFree = f->largestFree;
-        if (f->lockCount == 0 && f != store.head) {
-            Unlink(f);
-            LinkAtHead(f);
-        }
-    }
-    VmClearHandle(handle);
-}
-
 void VmFreeMany(VmHandle* handles, int count)
 {
     if (count <= 0)
@@ -552,6 +530,11 @@ void VmFreeMany(VmHandle* handles, int count)
     }
     for (int i = 0; i < count; ++i)
         VmClearHandle(handles[i]);
+}
+
+void VmFree(VmHandle& handle)
+{
+    VmFreeMany(&handle, 1);
 }
 
 const void* VmLock(const VmHandle& handle)
