@@ -12,11 +12,10 @@
 #include "engine/runtime/keys/key_script.h"
 #include "engine/runtime/macro_loader.h"
 #include "engine/runtime/runtime.h"
-#include "engine/shell/engine_builtins.h"
+#include "engine/shell/engine.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
 #include "engine/text/file_save.h"
-#include "engine/text/vm.h"
 #include "engine/text/window_table.h"
 
 namespace {
@@ -186,20 +185,22 @@ int main(int argc, char** argv)
         }
     }
 
+    // The platform without a window system: messages on the console, the system's clock, typed
+    // keys from the scripted queue, the rest as the defaults answer.
     ConsoleMessages messages;
-    platform::Services services = platform::Current();
-    services.messages = &messages;
-    platform::Install(services);
+    runtime::keys::ScriptedKeyInput keyInput;
+    platform::Platform record;
+    record.messages = &messages;
+    record.keyInput = &keyInput;
 
-    runtime::InstallEngineBuiltins();
-    text::VmInit();
-    text::InitWindowTable();
     ConsoleHost host;
     for (int i = 1; i < argc; ++i) {
         host.arguments.emplace_back(argv[i]);
     }
     runtime::Runtime rt(&host);
     rt.SetProgramDirectory(home.empty() ? OwnDirectory(argv[0]) : home);
+    shell::Engine engine(record, rt);
+    engine.Start();
 
     int status = kExitOk;
     if (files.empty()) {
@@ -219,8 +220,6 @@ int main(int argc, char** argv)
     }
     text::SwitchToWindow(1);
     // Typed keys reach the windows as if they were on screen.
-    runtime::keys::ScriptedKeyInput keyInput;
-    runtime::keys::SetKeyInput(&keyInput);
     if (!keyTexts.empty()) {
         for (int w = 1; w <= text::Windows().count; ++w) {
             text::Window(w)->shown = 1;
@@ -229,15 +228,20 @@ int main(int argc, char** argv)
     std::size_t nextKeys = 0;
     for (const Action& action : actions) {
         if (action.kind == Action::Kind::Load) {
-            (void)runtime::LoadMacroFile(rt, action.text);
+            engine.Guarded([&] { (void)runtime::LoadMacroFile(rt, action.text); });
             continue;
         }
         if (action.kind == Action::Kind::Keys) {
             keyInput.Append(keyTexts[nextKeys++]);
-            runtime::keys::FeedKeys(rt, keyInput);
+            // Between typed keys the handed-over command lines and the timers are serviced, as
+            // the window loop does after each message.
+            shell::IdleWork idle;
+            idle.display = false;
+            idle.errorMacro = false;
+            engine.FeedKeys(idle);
             continue;
         }
-        runtime::RunMacro(rt, action.text, false, false);
+        engine.RunMacro(action.text);
         const std::uint16_t level = rt.values.errorLevel;
         if ((level == 5001 || level == 5005) && status == kExitOk) {
             status = kExitNotFound;
@@ -256,12 +260,10 @@ int main(int argc, char** argv)
             }
         }
     }
-    runtime::keys::SetKeyInput(nullptr);
     if (host.errorShown) {
         status = kExitMacroError;
     }
-    text::ShutdownWindowTable();
-    text::VmShutdown();
+    engine.Stop();
     std::fflush(stdout);
     return status;
 }

@@ -7,7 +7,7 @@
 #include "engine/display/metrics.h"
 #include "engine/display/update_cycle.h"
 #include "engine/platform/headless/headless_platform.h"
-#include "engine/platform/view_window.h"
+#include "engine/platform/views.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/line_store.h"
 #include "engine/text/vm.h"
@@ -79,15 +79,12 @@ public:
     CountingSurface surface;
 };
 
-class BenchHost final : public platform::ViewHost
+class BenchHost final : public platform::Views, public platform::FrameWindow
 {
 public:
-    platform::ViewWindow* ViewOf(std::uintptr_t) override { return &window; }
-    std::uintptr_t ActiveChild() override { return 1; }
-    void ActivateChild(std::uintptr_t) override {}
-    void InvalidateFrame() override {}
-    void ShowLineColumn(std::int32_t, std::int32_t) override {}
-    void ShowPageLine(std::int32_t, std::int32_t) override {}
+    bool Present() const override { return true; }
+    platform::ViewWindow* ViewOf(platform::WindowHandle) override { return &window; }
+    platform::WindowHandle ActiveChild() override { return 1; }
     BenchWindow window;
 };
 
@@ -142,16 +139,19 @@ std::string SourceLine(int i)
 int main()
 {
     platform::headless::HeadlessPlatform headless;
-    headless.display.keepEvents = false;
-    headless.Install();
+    headless.progress.keepEvents = false;
+    BenchHost host;
+    platform::Platform record = headless.Record();
+    record.views = &host;
+    record.frame = &host;
+    platform::Install(record);
     text::ResetEngineState();
     text::VmConfig config;
     config.swapDirectory = std::filesystem::temp_directory_path().string();
     text::VmInit(config);
     text::InitWindowTable();
     display::ResetDisplayState();
-    BenchHost host;
-    display::StartDisplay(&host);
+    display::StartDisplay();
     display::SetSetting(display::SettingId::REFRESH, 1);
     display::DefineHighlighting("C", CLanguage());
 

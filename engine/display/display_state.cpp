@@ -22,9 +22,8 @@ DisplayState& Display()
     return State();
 }
 
-void StartDisplay(platform::ViewHost* host)
+void StartDisplay()
 {
-    State().host = host;
     text::ObserveChanges(&DirtyRowObserver());
     text::SetCursorView(&ScreenCursorView());
 }

@@ -2,7 +2,7 @@
 // styles and the settings it reads.
 #pragma once
 
-#include "engine/platform/view_window.h"
+#include "engine/platform/views.h"
 #include "engine/settings/engine_values.h"
 
 #include <cstdint>
@@ -20,7 +20,6 @@ using vocabulary::SettingId;
 // Engine-wide display state.
 struct DisplayState
 {
-    platform::ViewHost* host = nullptr; // null: no window system, nothing is painted
     bool paintingSuspended = false;
     bool repaintAllPending = false; // NEW_SCREEN waiting for the next update cycle
     bool keyReleased = false;       // set by the main loop when a key was released
@@ -33,12 +32,12 @@ struct DisplayState
 };
 
 DisplayState& Display();
-// Sets the display up over the window host (null: no window system): from now on the display
-// observes the text store's changes, so that edits and file loads alike are repainted, and it
-// paints and scrolls for cursor motion.
-void StartDisplay(platform::ViewHost* host);
-// Puts the display state back to its start values (the host included); the text store and
-// cursor motion are no longer served.
+// Sets the display up over the platform record's views: from now on the display observes the
+// text store's changes, so that edits and file loads alike are repainted, and it paints and
+// scrolls for cursor motion.
+void StartDisplay();
+// Puts the display state back to its start values; the text store and cursor motion are no
+// longer served.
 void ResetDisplayState();
 
 // True when painting is deferred: REFRESH off or painting suspended.

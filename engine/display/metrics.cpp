@@ -10,10 +10,9 @@ namespace kov::display {
 
 platform::ViewWindow* ViewOf(const text::WindowRecord& window)
 {
-    platform::ViewHost* host = Display().host;
-    if (!host || window.child == 0)
+    if (window.child == 0)
         return nullptr;
-    return host->ViewOf(window.child);
+    return platform::ViewsOf().ViewOf(window.child);
 }
 
 bool ComputeMetrics(text::WindowRecord& window, platform::Surface* surface)

@@ -2,7 +2,7 @@
 // window record.
 #pragma once
 
-#include "engine/platform/view_window.h"
+#include "engine/platform/views.h"
 #include "engine/text/window_record.h"
 
 #include <compare>

@@ -5,6 +5,7 @@
 #include "engine/display/display_state.h"
 #include "engine/display/painter.h"
 #include "engine/display/scroll_bars.h"
+#include "engine/platform/platform.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/line_store.h"
 #include "engine/text/window_table.h"
@@ -101,16 +102,15 @@ void PaintAllRows(int window)
 void UpdateStatus(int window)
 {
     text::WindowRecord* w = text::Window(window);
-    platform::ViewHost* host = Display().host;
-    if (!w || !host || window != text::Windows().currentNumber)
+    if (!w || !platform::HasWindowSystem() || window != text::Windows().currentNumber)
         return;
     w->statusStale = 0;
     if (w->documentMode != 2) {
-        host->ShowLineColumn(w->cursorLine.value, w->cursorColumn.value);
+        platform::Status().LineColumn(w->cursorLine.value, w->cursorColumn.value);
         return;
     }
     const PagePosition at = CursorPage(window);
-    host->ShowPageLine(at.page, at.line);
+    platform::Status().PageLine(at.page, at.line);
 }
 
 PagePosition CursorPage(int window)
@@ -151,8 +151,7 @@ void InvalidateAllWindows()
         if (text::WindowRecord* w = text::Window(n))
             w->repaintAll = 1;
     }
-    if (platform::ViewHost* host = Display().host)
-        host->InvalidateFrame();
+    platform::Frame().InvalidateFrame();
 }
 
 void UpdateWindowView(int window, UpdateKind kind)
@@ -218,8 +217,9 @@ void UpdateAllViews(UpdateKind kind)
     text::WindowRecord* w = text::Window(current);
     if (!w)
         return;
-    if (d.host && w->child != 0 && d.host->ActiveChild() != w->child)
-        d.host->ActivateChild(w->child);
+    platform::FrameWindow& frame = platform::Frame();
+    if (w->child != 0 && frame.ActiveChild() != w->child)
+        frame.ActivateChild(w->child);
     UpdateWindowView(current, kind);
     if (w->linkGroup == 0)
         return;

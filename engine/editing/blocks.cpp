@@ -37,18 +37,18 @@ constexpr int kProgressStep = 20;
 void Progress(int done, int total)
 {
     if (done % kProgressStep == 0)
-        platform::Display().Progress(done, total);
+        platform::Progress().Progress(done, total);
 }
 
 // Shows the wait cursor while a block operation runs, and ends its progress display.
 class BusyScope
 {
 public:
-    BusyScope() { platform::Display().WaitCursor(true); }
+    BusyScope() { platform::Progress().WaitCursor(true); }
     ~BusyScope()
     {
-        platform::Display().ProgressEnd();
-        platform::Display().WaitCursor(false);
+        platform::Progress().ProgressEnd();
+        platform::Progress().WaitCursor(false);
     }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;

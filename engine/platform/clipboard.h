@@ -1,5 +1,5 @@
 // The system clipboard as the engine uses it: plain text in and out. Without a window system
-// the installed default is a clipboard inside the process.
+// the default is a clipboard inside the process.
 #pragma once
 
 #include <optional>
@@ -62,11 +62,7 @@ public:
     bool refuseSet = false;
 };
 
-// The clipboard in force; never null.
-Clipboard& SystemClipboard();
-// Installs a clipboard; null puts the in-process default back.
-void InstallClipboard(Clipboard* clipboard);
-// The in-process default.
+// The in-process default of the platform record.
 ProcessClipboard& InProcessClipboard();
 
 } // namespace kov::platform

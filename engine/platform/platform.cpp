@@ -1,4 +1,4 @@
-// Holds the installed platform services and the quiet defaults used before installation.
+// Holds the platform record in force and the quiet default of each concern.
 #include "engine/platform/platform.h"
 
 #include <chrono>
@@ -35,14 +35,6 @@ public:
     bool Pressed() override { return false; }
 };
 
-class QuietDisplay final : public DisplayNotify
-{
-public:
-    void Progress(std::int32_t, std::int32_t) override {}
-    void ProgressEnd() override {}
-    void WaitCursor(bool) override {}
-};
-
 class ClockTicks final : public TickSource
 {
 public:
@@ -61,28 +53,84 @@ public:
     std::uint64_t AvailableBytes() override { return std::uint64_t(512) << 20; }
 };
 
-QuietMessages quietMessages;
-QuietBreak quietBreak;
-QuietDisplay quietDisplay;
-ClockTicks clockTicks;
-FixedMemory fixedMemory;
-
-Services current{&quietMessages, &quietBreak, &quietDisplay, &clockTicks, &fixedMemory};
-
-} // namespace
-
-const Services& Current()
+struct Defaults
 {
+    QuietMessages messages;
+    QuietBreak breakKey;
+    ClockTicks ticks;
+    FixedMemory memory;
+    ProcessClipboard clipboard;
+    RecordedStatusWindow status;
+    ProgressFeedback progress;
+    Views views;
+    FrameWindow frame;
+    KeyInput keyInput;
+    UsKeyNames keyNames;
+    WindowServices windowServices;
+};
+
+Defaults& TheDefaults()
+{
+    static Defaults defaults;
+    return defaults;
+}
+
+template <typename T> T* Or(T* given, T& fallback)
+{
+    return given != nullptr ? given : &fallback;
+}
+
+Platform Filled(const Platform& record)
+{
+    Defaults& d = TheDefaults();
+    Platform p;
+    p.messages = Or(record.messages, static_cast<MessageService&>(d.messages));
+    p.breakKey = Or(record.breakKey, static_cast<BreakKey&>(d.breakKey));
+    p.ticks = Or(record.ticks, static_cast<TickSource&>(d.ticks));
+    p.memory = Or(record.memory, static_cast<MemoryStatus&>(d.memory));
+    p.clipboard = Or(record.clipboard, static_cast<Clipboard&>(d.clipboard));
+    p.status = Or(record.status, static_cast<StatusWindow&>(d.status));
+    p.progress = Or(record.progress, d.progress);
+    p.views = Or(record.views, d.views);
+    p.frame = Or(record.frame, d.frame);
+    p.keyInput = Or(record.keyInput, d.keyInput);
+    p.keyNames = Or(record.keyNames, static_cast<KeyNameSource&>(d.keyNames));
+    p.windowServices = Or(record.windowServices, d.windowServices);
+    p.libraries = Or(record.libraries, NativeLibraries());
+    return p;
+}
+
+Platform& InForce()
+{
+    static Platform current = Filled({});
     return current;
 }
 
-void Install(const Services& services)
+} // namespace
+
+const Platform& Current()
 {
-    current.messages = services.messages ? services.messages : &quietMessages;
-    current.breakKey = services.breakKey ? services.breakKey : &quietBreak;
-    current.display = services.display ? services.display : &quietDisplay;
-    current.ticks = services.ticks ? services.ticks : &clockTicks;
-    current.memory = services.memory ? services.memory : &fixedMemory;
+    return InForce();
+}
+
+void Install(const Platform& record)
+{
+    InForce() = Filled(record);
+}
+
+bool HasWindowSystem()
+{
+    return InForce().views->Present();
+}
+
+ProcessClipboard& InProcessClipboard()
+{
+    return TheDefaults().clipboard;
+}
+
+RecordedStatusWindow& RecordedStatus()
+{
+    return TheDefaults().status;
 }
 
 } // namespace kov::platform

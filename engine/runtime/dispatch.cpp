@@ -22,7 +22,7 @@ template <int Index> void DispatchPage(Run& run)
     DispatchTables& tables = Dispatch();
     tables.pages[Index][code](run);
     if constexpr (kPageBytes[Index] == 4) {
-        void (*refresh)() = Services().refreshDisplay;
+        void (*refresh)() = Calls().refreshDisplay;
         if (refresh != nullptr && !tables.page4ReadsOnly[code]) {
             refresh();
         }

@@ -1,6 +1,8 @@
 // The DLL registry: registration by name, the engine's one registry and KOV_REGISTERDLL.
 #include "engine/runtime/dll_registry.h"
 
+#include "engine/platform/platform.h"
+
 namespace kov::runtime {
 
 ModuleHandle DllRegistry::Register(std::string_view name, bool acceptLoaded)
@@ -11,10 +13,10 @@ ModuleHandle DllRegistry::Register(std::string_view name, bool acceptLoaded)
     if (name.empty() || name.size() > kNameMax || entries_.size() >= kCapacity) {
         return 0;
     }
-    ModuleHandle handle = acceptLoaded ? loader_->FindLoaded(name) : 0;
+    ModuleHandle handle = acceptLoaded ? Loader().FindLoaded(name) : 0;
     bool loadedHere = false;
     if (!IsModuleHandle(handle)) {
-        handle = loader_->Load(loader_->FileName(name));
+        handle = Loader().Load(Loader().FileName(name));
         loadedHere = true;
     }
     if (!IsModuleHandle(handle)) {
@@ -24,11 +26,16 @@ ModuleHandle DllRegistry::Register(std::string_view name, bool acceptLoaded)
     return handle;
 }
 
+LibraryLoader& DllRegistry::Loader()
+{
+    return loader_ != nullptr ? *loader_ : platform::Libraries();
+}
+
 void DllRegistry::FreeAll()
 {
     for (const Entry& e : entries_) {
         if (e.loadedHere) {
-            loader_->Free(e.handle);
+            Loader().Free(e.handle);
         }
     }
     entries_.clear();

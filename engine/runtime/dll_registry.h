@@ -8,42 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/platform/libraries.h"
+
 namespace kov::runtime {
 
-// A module handle as the registry hands it out. Values below kFirstModuleHandle are not
-// handles but failure codes of loading (0 no memory or refused, 2 file not found, 3 path not
-// found, 5 access denied, 8 not enough memory, 11 not a valid library, 20 library start-up
-// failed).
-using ModuleHandle = std::uintptr_t;
-inline constexpr ModuleHandle kFirstModuleHandle = 32;
-
-inline bool IsModuleHandle(ModuleHandle h)
-{
-    return h >= kFirstModuleHandle;
-}
-
-// The operating system's library loading, behind the registry so that its rules can be tested
-// without real libraries.
-class LibraryLoader
-{
-public:
-    virtual ~LibraryLoader() = default;
-    // The file a module name is loaded from ("NAME.DLL" on Windows, "NAME.so" elsewhere).
-    virtual std::string FileName(std::string_view name) = 0;
-    // Loads a library file, raising the system's load count; the handle or a failure code.
-    virtual ModuleHandle Load(const std::string& fileName) = 0;
-    // The handle of a module of that name that the process has already loaded, without
-    // loading or counting it; 0 when there is none.
-    virtual ModuleHandle FindLoaded(std::string_view name) = 0;
-    // Undoes one Load.
-    virtual void Free(ModuleHandle module) = 0;
-    // The address of an export by ordinal, or by name when ordinal is 65535; null when none.
-    virtual void* FindExport(ModuleHandle module, std::uint16_t ordinal,
-                             const std::string& name) = 0;
-};
-
-// The loader of the platform the engine runs on.
-LibraryLoader& NativeLibraryLoader();
+// Module handles and the library loader are the platform's.
+using platform::IsModuleHandle;
+using platform::kFirstModuleHandle;
+using platform::LibraryLoader;
+using platform::ModuleHandle;
 
 class DllRegistry
 {
@@ -58,7 +31,9 @@ public:
         bool loadedHere = false; // the registry loaded it and frees it
     };
 
-    explicit DllRegistry(LibraryLoader& loader = NativeLibraryLoader()) : loader_(&loader) {}
+    // A registry over the platform's loader in force, or over the loader given.
+    DllRegistry() = default;
+    explicit DllRegistry(LibraryLoader& loader) : loader_(&loader) {}
     ~DllRegistry() { FreeAll(); }
     DllRegistry(const DllRegistry&) = delete;
     DllRegistry& operator=(const DllRegistry&) = delete;
@@ -75,10 +50,10 @@ public:
     // The entry registered under name, null when none.
     const Entry* Find(std::string_view name) const;
     std::size_t Count() const { return entries_.size(); }
-    LibraryLoader& Loader() { return *loader_; }
+    LibraryLoader& Loader();
 
 private:
-    LibraryLoader* loader_;
+    LibraryLoader* loader_ = nullptr;
     std::vector<Entry> entries_;
 };
 

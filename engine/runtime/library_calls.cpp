@@ -2,6 +2,8 @@
 // operation 246.129 that calls an imported function.
 #include "engine/runtime/library_calls.h"
 
+#include "engine/platform/platform.h"
+
 #include <cstring>
 #include <memory>
 
@@ -177,7 +179,7 @@ void OpCallImport(Run& run)
             }
         }
     }
-    const std::uint32_t result = CallFunction(address, args);
+    const std::uint32_t result = platform::Libraries().Call(address, args);
     for (const unsigned slot : terminated) {
         TextString* s = run.descriptors[slot].str;
         s->SetLength(std::strlen(s->Data()) < s->Capacity() ? std::strlen(s->Data())

@@ -31,16 +31,6 @@ private:
     std::vector<void*> functions_;
 };
 
-// One argument of a library call: a 32-bit value, or a pointer into engine memory.
-struct CallArgument
-{
-    std::uint32_t value = 0;
-    void* pointer = nullptr;
-    bool isPointer = false;
-};
-
-// Calls function with the arguments in declaration order and returns the low 32 bits of its
-// result. The call is made safely for both callee-cleanup and caller-cleanup conventions.
-std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args);
+using platform::CallArgument;
 
 } // namespace kov::runtime

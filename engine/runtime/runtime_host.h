@@ -1,6 +1,6 @@
 // What the macro runtime asks of the rest of the engine: the error box, the message line, the
 // break key, key bindings, editor commands and the end of the outermost run. The default
-// implementation answers through the platform services.
+// implementation answers through the platform record.
 #pragma once
 
 #include <cstdint>
@@ -37,10 +37,10 @@ public:
 // The host used when none is installed.
 RuntimeHost& DefaultHost();
 
-// The engine's own services behind the host's default answers: the parts of the engine that
-// carry them out (editor commands, key assignment, the display) install them once at start-up,
-// so that every host, headless or windowed, gets the same behaviour. An empty entry does nothing.
-struct EngineServices
+// The calls the runtime makes into the parts of the engine above it, behind the host's default
+// answers and after page-4 built-ins: the engine assembly fills them once at start-up, so that
+// every host, headless or windowed, gets the same behaviour. An empty entry does nothing.
+struct EngineCalls
 {
     void (*executeCommand)(int command) = nullptr;
     void (*bindMacroKey)(std::uint16_t key, std::uint8_t mode, std::string_view macro) = nullptr;
@@ -50,6 +50,7 @@ struct EngineServices
     std::vector<void (*)()> runEnded;
 };
 
-EngineServices& Services();
+// The calls in force.
+EngineCalls& Calls();
 
 } // namespace kov::runtime

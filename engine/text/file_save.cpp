@@ -163,7 +163,7 @@ void FinishSave(int window, const WindowRecord& w)
     Changes().FullRepaint(window);
     if (w.shown)
         Engine().titleRefresh = true;
-    platform::Display().WaitCursor(false);
+    platform::Progress().WaitCursor(false);
 }
 
 } // namespace
@@ -173,13 +173,13 @@ bool SaveFile()
     const int window = Windows().currentNumber;
     WindowRecord& w = *Windows().current;
     BufferRecord& b = *w.buffer;
-    platform::Display().WaitCursor(true);
+    platform::Progress().WaitCursor(true);
     // The copy buffer is the output file's block, whose size is a 16-bit count: 64000 bytes
     // rather than the old 32767 halve the system calls for a large file.
     CopyBuffer buffer;
     if (!buffer.Allocate(100, 150, kSaveBufferMaximum, 100)) {
         SetErrorLevel(1004);
-        platform::Display().WaitCursor(false);
+        platform::Progress().WaitCursor(false);
         return false;
     }
     // A buffer without a file name has nowhere to go: "?No-File?" is a mark, not a name.
@@ -194,7 +194,7 @@ bool SaveFile()
             b.readOnly = (attributes & kAttrReadOnly) ? 1 : 0;
         if (b.readOnly) {
             SetErrorLevel(1012);
-            platform::Display().WaitCursor(false);
+            platform::Progress().WaitCursor(false);
             return false;
         }
     }

@@ -343,7 +343,7 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
         b.cachedLineNumber = LineNumber(b.lineCount);
         LowerValidThrough(b, b.cachedLineNumber - 1);
         if (added % kProgressStep == 0)
-            platform::Display().Progress(added, count);
+            platform::Progress().Progress(added, count);
     }
     const bool padded = added > 0;
     std::int32_t remaining = padded ? count - 1 : count;
@@ -369,7 +369,7 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
             b.cachedLineNumber = at;
             LowerValidThrough(b, at - 1);
             if (added % kProgressStep == 0)
-                platform::Display().Progress(added, count);
+                platform::Progress().Progress(added, count);
         }
     }
 
@@ -447,7 +447,7 @@ void DeleteLines(LineNumber n, std::int32_t count, int window, bool recordUndo, 
         MarkChanged(w, b);
         LowerValidThrough(b, n - 1);
         if ((d + 1) % kProgressStep == 0)
-            platform::Display().Progress(d + 1, count);
+            platform::Progress().Progress(d + 1, count);
     }
     if (d > 0) {
         const LineNumber m = n + (d - 1);

@@ -275,7 +275,7 @@ void UndoNewest(bool redoMode)
     const int count = VmIsNil(item) ? 0 : Field<std::uint16_t>(item, kItemSequence);
     const bool progress = count > kProgressThreshold;
     if (progress)
-        platform::Display().Progress(0, count);
+        platform::Progress().Progress(0, count);
     ++b.undo.nesting; // window 0 too: the changes below must stay open items
     RecordCursor(window);
     RecordBlock(window);
@@ -287,7 +287,7 @@ void UndoNewest(bool redoMode)
         std::memcpy(copy, p, std::min<std::size_t>(item.size, sizeof copy));
         VmUnlock(item);
         if (progress)
-            platform::Display().Progress(++done, count);
+            platform::Progress().Progress(++done, count);
         ApplyItem(window, copy);
         VmHandle next = Get<VmHandle>(copy, kItemNext);
         VmFree(item);
@@ -316,7 +316,7 @@ void UndoNewest(bool redoMode)
     }
     (void)FindLine(w.cursorLine, window);
     if (progress)
-        platform::Display().ProgressEnd();
+        platform::Progress().ProgressEnd();
     platform::Messages().ShowStatus(kUndoDoneMessage);
     Engine().undoInProgress = false;
 }

@@ -69,7 +69,7 @@ bool ScriptedBreakKey::Pressed()
 }
 
 namespace {
-void Add(RecordingDisplay& d, DisplayEvent::Kind kind, std::int32_t a, std::int32_t b)
+void Add(RecordingProgress& d, ProgressEvent::Kind kind, std::int32_t a, std::int32_t b)
 {
     ++d.counts[static_cast<int>(kind)];
     if (d.keepEvents)
@@ -77,20 +77,20 @@ void Add(RecordingDisplay& d, DisplayEvent::Kind kind, std::int32_t a, std::int3
 }
 } // namespace
 
-void RecordingDisplay::Progress(std::int32_t done, std::int32_t total)
+void RecordingProgress::Progress(std::int32_t done, std::int32_t total)
 {
-    Add(*this, DisplayEvent::Kind::Progress, done, total);
+    Add(*this, ProgressEvent::Kind::Progress, done, total);
 }
-void RecordingDisplay::ProgressEnd()
+void RecordingProgress::ProgressEnd()
 {
-    Add(*this, DisplayEvent::Kind::ProgressEnd, 0, 0);
+    Add(*this, ProgressEvent::Kind::ProgressEnd, 0, 0);
 }
-void RecordingDisplay::WaitCursor(bool on)
+void RecordingProgress::WaitCursor(bool on)
 {
-    Add(*this, on ? DisplayEvent::Kind::WaitCursorOn : DisplayEvent::Kind::WaitCursorOff, 0, 0);
+    Add(*this, on ? ProgressEvent::Kind::WaitCursorOn : ProgressEvent::Kind::WaitCursorOff, 0, 0);
 }
 
-int RecordingDisplay::Count(DisplayEvent::Kind kind) const
+int RecordingProgress::Count(ProgressEvent::Kind kind) const
 {
     return counts[static_cast<int>(kind)];
 }
@@ -114,9 +114,28 @@ std::uint64_t SystemMemory::AvailableBytes()
     return bytes;
 }
 
+platform::Platform HeadlessPlatform::Record()
+{
+    platform::Platform record;
+    record.messages = &messages;
+    record.breakKey = &breakKey;
+    record.ticks = &ticks;
+    record.memory = &memory;
+    record.clipboard = &clipboard;
+    record.status = &status;
+    record.progress = &progress;
+    record.views = &views;
+    record.frame = &frame;
+    record.keyInput = &keyInput;
+    record.keyNames = &keyNames;
+    record.windowServices = &windowServices;
+    record.libraries = &NativeLibraries();
+    return record;
+}
+
 void HeadlessPlatform::Install()
 {
-    platform::Install({&messages, &breakKey, &display, &ticks, &memory});
+    platform::Install(Record());
 }
 
 } // namespace kov::platform::headless

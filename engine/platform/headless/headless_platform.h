@@ -57,7 +57,7 @@ public:
 };
 
 // One progress or wait-cursor notification.
-struct DisplayEvent
+struct ProgressEvent
 {
     enum class Kind
     {
@@ -72,7 +72,7 @@ struct DisplayEvent
 };
 
 // Records every progress and wait-cursor notification.
-class RecordingDisplay final : public DisplayNotify
+class RecordingProgress final : public ProgressFeedback
 {
 public:
     void Progress(std::int32_t done, std::int32_t total) override;
@@ -80,11 +80,11 @@ public:
     void WaitCursor(bool on) override;
 
     // How many events of a kind were recorded.
-    int Count(DisplayEvent::Kind kind) const;
+    int Count(ProgressEvent::Kind kind) const;
     // Recording every progress step costs memory in long runs; tests that only count may
     // switch the record list off and keep the counters.
     bool keepEvents = true;
-    std::vector<DisplayEvent> events;
+    std::vector<ProgressEvent> events;
     int counts[4] = {};
 };
 
@@ -106,17 +106,29 @@ public:
     std::uint64_t fixedBytes = 0;
 };
 
-// All headless services in one object; Install() makes them current.
+// A platform record without a window system, every concern filled: recorded messages, a
+// scripted break key, recorded progress, manual ticks, the machine's
+// memory, an in-process clipboard, a recording status window, no views or frame, an empty key
+// queue, US key names, no window services and the system's libraries. Record() gives the
+// record (a member may be replaced before it is installed); Install() makes it current.
 class HeadlessPlatform
 {
 public:
+    platform::Platform Record();
     void Install();
 
     RecordingMessages messages;
     ScriptedBreakKey breakKey;
-    RecordingDisplay display;
+    RecordingProgress progress;
     ManualTicks ticks;
     SystemMemory memory;
+    ProcessClipboard clipboard;
+    RecordedStatusWindow status;
+    Views views;
+    FrameWindow frame;
+    KeyInput keyInput;
+    UsKeyNames keyNames;
+    WindowServices windowServices;
 };
 
 } // namespace kov::platform::headless

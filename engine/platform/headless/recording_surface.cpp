@@ -181,13 +181,13 @@ void RecordingViewWindow::Clear()
     surface.calls.clear();
 }
 
-ViewWindow* RecordingViewHost::ViewOf(std::uintptr_t child)
+ViewWindow* RecordingWindows::ViewOf(WindowHandle child)
 {
     auto it = windows.find(child);
     return it == windows.end() ? nullptr : it->second.get();
 }
 
-void RecordingViewHost::ShowLineColumn(std::int32_t line, std::int32_t column)
+void RecordingWindows::LineColumn(std::int32_t line, std::int32_t column)
 {
     statusKind = 'L';
     status1 = line;
@@ -195,7 +195,7 @@ void RecordingViewHost::ShowLineColumn(std::int32_t line, std::int32_t column)
     ++statusUpdates;
 }
 
-void RecordingViewHost::ShowPageLine(std::int32_t page, std::int32_t line)
+void RecordingWindows::PageLine(std::int32_t page, std::int32_t line)
 {
     statusKind = 'P';
     status1 = page;
@@ -203,9 +203,27 @@ void RecordingViewHost::ShowPageLine(std::int32_t page, std::int32_t line)
     ++statusUpdates;
 }
 
-std::uintptr_t RecordingViewHost::AddWindow()
+void RecordingWindows::Line(std::int32_t line)
 {
-    const std::uintptr_t handle = next_++;
+    status1 = line;
+    ++statusUpdates;
+}
+
+void RecordingWindows::Column(std::int32_t column)
+{
+    status2 = column;
+    ++statusUpdates;
+}
+
+void RecordingWindows::Message(std::string_view text)
+{
+    statusMessage.assign(text);
+    ++statusUpdates;
+}
+
+WindowHandle RecordingWindows::AddWindow()
+{
+    const WindowHandle handle = next_++;
     windows.emplace(handle, std::make_unique<RecordingViewWindow>());
     return handle;
 }

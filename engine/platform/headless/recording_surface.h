@@ -1,7 +1,10 @@
 // A surface and a text window that record what the display asked of them, for tests.
 #pragma once
 
-#include "engine/platform/view_window.h"
+#include "engine/platform/frame.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/status_window.h"
+#include "engine/platform/views.h"
 
 #include <cstdint>
 #include <map>
@@ -123,32 +126,49 @@ public:
     int position[2] = {};
 };
 
-// Hands out recording windows by made-up handles and records the host calls.
-class RecordingViewHost final : public ViewHost
+// The window system of a test: hands out recording windows by made-up handles and records what
+// the frame and the status window were asked. Installed as the views, the frame and the status
+// window of a platform record.
+class RecordingWindows final : public Views, public FrameWindow, public StatusWindow
 {
 public:
-    ViewWindow* ViewOf(std::uintptr_t child) override;
-    std::uintptr_t ActiveChild() override { return active; }
-    void ActivateChild(std::uintptr_t child) override { active = child; }
+    bool Present() const override { return true; }
+    ViewWindow* ViewOf(WindowHandle child) override;
+    WindowHandle ActiveChild() override { return active; }
+    void ActivateChild(WindowHandle child) override { active = child; }
     void InvalidateFrame() override { ++frameInvalidations; }
-    void ShowLineColumn(std::int32_t line, std::int32_t column) override;
-    void ShowPageLine(std::int32_t page, std::int32_t line) override;
+    void LineColumn(std::int32_t line, std::int32_t column) override;
+    void PageLine(std::int32_t page, std::int32_t line) override;
+    void Line(std::int32_t line) override;
+    void Column(std::int32_t column) override;
+    void Message(std::string_view text) override;
+
+    // The record with its views, frame and status window replaced by this window system.
+    Platform In(Platform record)
+    {
+        record.views = this;
+        record.frame = this;
+        record.status = this;
+        return record;
+    }
 
     // Makes a new window and returns its handle (never 0).
-    std::uintptr_t AddWindow();
-    RecordingViewWindow& Get(std::uintptr_t child) { return *windows.at(child); }
+    WindowHandle AddWindow();
+    RecordingViewWindow& Get(WindowHandle child) { return *windows.at(child); }
 
-    std::map<std::uintptr_t, std::unique_ptr<RecordingViewWindow>> windows;
-    std::uintptr_t active = 0;
+    std::map<WindowHandle, std::unique_ptr<RecordingViewWindow>> windows;
+    WindowHandle active = 0;
     int frameInvalidations = 0;
-    // The last status shown: kind 'L' line/column or 'P' page/line, and the two numbers.
+    // The last position shown: kind 'L' line/column or 'P' page/line, and the two numbers;
+    // a single line or column leaves the kind as it was.
     char statusKind = 0;
     std::int32_t status1 = 0;
     std::int32_t status2 = 0;
     int statusUpdates = 0;
+    std::string statusMessage;
 
 private:
-    std::uintptr_t next_ = 0x100;
+    WindowHandle next_ = 0x100;
 };
 
 } // namespace kov::platform::headless

@@ -253,13 +253,12 @@ bool Carry(int command, text::WindowRecord& w)
 
 void ExecuteEditorCommand(int command)
 {
-    JoinEngine();
     text::WindowRecord* w = CurrentWindow();
     if (w == nullptr || !Carry(command, *w)) {
         return;
     }
-    if (Services().refreshDisplay != nullptr) {
-        Services().refreshDisplay();
+    if (Calls().refreshDisplay != nullptr) {
+        Calls().refreshDisplay();
     }
 }
 

@@ -27,13 +27,6 @@ std::span<const EditorBuiltin> SearchBuiltins();
 // Binds the system variables of editing, search and display.
 void RegisterEditingVariables();
 
-// Carries out editor command number command on the current window (operation 57).
-void ExecuteEditorCommand(int command);
-
-// Remembers the runtime of the run in progress, for the macro hand-off of the reformat and the
-// break-key poll of searches.
-void NoteRuntime(Runtime& rt);
-
 inline std::string PopStr(Run& run, std::uint16_t capacity = kMaxString)
 {
     return run.rt.stack.PopString(capacity);

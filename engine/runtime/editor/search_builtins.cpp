@@ -35,7 +35,6 @@ void PushSearch(Run& run, const std::string& pattern, std::int32_t lines, int fl
         PushInt(run, 0);
         return;
     }
-    NoteRuntime(run.rt);
     PushInt(run, text::SearchBuffer(pattern, lines, flags) ? 1 : 0);
 }
 

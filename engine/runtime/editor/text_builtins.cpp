@@ -82,7 +82,6 @@ void BuiltinWordWrapLine(Run& run)
     if (run.rt.stop || w == nullptr) {
         return;
     }
-    NoteRuntime(run.rt);
     text::ReformatOptions options;
     options.joinAll = join != 0;
     options.nextParagraph = next != 0;

@@ -114,8 +114,8 @@ void BuiltinPassKey(Run& run)
     SavePreviousKey();
     SetCurrentKey(KeyOf(code, flags));
     ProcessTypedKey(run.rt);
-    if (Services().refreshDisplay != nullptr) {
-        Services().refreshDisplay();
+    if (Calls().refreshDisplay != nullptr) {
+        Calls().refreshDisplay();
     }
 }
 
@@ -216,13 +216,12 @@ void BindOperation(Operation op, Handler handler)
     }
 }
 
-// Keys from macro directory entries: bound as MACRO_TO_KEY binds them.
+} // namespace
+
 void BindMacroKey(std::uint16_t key, std::uint8_t mode, std::string_view macro)
 {
     AssignName(GlobalKeys(), macro, key, mode, KeyKind::Macro);
 }
-
-} // namespace
 
 void RegisterKeyBuiltins()
 {
@@ -246,8 +245,6 @@ void RegisterKeyBuiltins()
     (void)RegisterBuiltin("MAKE_KEY_NAME", &BuiltinMakeKeyName);
     (void)RegisterBuiltin("PLAY_KEY_MACRO", &BuiltinPlayKeyMacro);
     (void)RegisterBuiltin("GET_RECORD_BUFFER", &BuiltinGetRecordBuffer, true);
-
-    Services().bindMacroKey = &BindMacroKey;
 }
 
 } // namespace kov::runtime::keys

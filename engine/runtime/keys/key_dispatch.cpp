@@ -2,6 +2,7 @@
 #include "engine/runtime/keys/key_dispatch.h"
 
 #include "engine/editing/text_ops.h"
+#include "engine/platform/platform.h"
 #include "engine/runtime/keys/key_assignments.h"
 #include "engine/runtime/keys/key_macro.h"
 #include "engine/settings/engine_values.h"
@@ -15,8 +16,7 @@ namespace {
 constexpr std::uint16_t kEventFilterBit = 0x8000;
 constexpr std::uint16_t kKeyEvent = 8;
 
-KeyInput* keyInput = nullptr;
-KeyHooks hooks;
+KeyDispatchCalls calls;
 KeyState state;
 
 // Acts on a found assignment.
@@ -78,19 +78,9 @@ bool EventMacroTakesKey(Runtime& rt, const text::WindowRecord& w)
 
 } // namespace
 
-void SetKeyInput(KeyInput* input)
+KeyDispatchCalls& DispatchCalls()
 {
-    keyInput = input;
-}
-
-KeyInput* CurrentKeyInput()
-{
-    return keyInput;
-}
-
-KeyHooks& Hooks()
-{
-    return hooks;
+    return calls;
 }
 
 KeyState& Keys()
@@ -143,13 +133,11 @@ bool DispatchKey(Runtime& rt, std::uint8_t mode, KeyCode key, std::int32_t lPara
     const text::WindowRecord* w = table.currentNumber != 0 ? table.current : nullptr;
     if (w != nullptr && w->shown != 0 && (w->attributes & text::kWindowMinimised) != 0 &&
         key.code == kVkReturn) {
-        if (hooks.restoreWindow != nullptr) {
-            hooks.restoreWindow(table.currentNumber);
-        }
+        platform::Frame().RestoreDocumentWindow(table.currentNumber);
         return true;
     }
     const std::uint16_t word = key.Word();
-    if (hooks.windowCommand != nullptr && hooks.windowCommand(word, lParam)) {
+    if (calls.windowCommand != nullptr && calls.windowCommand(word, lParam)) {
         return true;
     }
     const KeyAssignment* found = nullptr;
@@ -200,8 +188,9 @@ bool ReadKey(Runtime& rt, bool wait)
         return true;
     }
     for (;;) {
+        KeyInput& keyInput = platform::Keyboard();
         KeyMessage message;
-        while (keyInput != nullptr && keyInput->Take(message)) {
+        while (keyInput.Take(message)) {
             if (!message.IsKeyDown()) {
                 SetCurrentKey(CharCode(message));
                 return true;
@@ -214,12 +203,12 @@ bool ReadKey(Runtime& rt, bool wait)
                 SetCurrentKey(KeyDownCode(message));
                 return true;
             }
-            keyInput->TranslateAndDispatch(message);
+            keyInput.TranslateAndDispatch(message);
         }
         if (!wait) {
             return false;
         }
-        if (keyInput == nullptr || !keyInput->WaitForMessage()) {
+        if (!keyInput.WaitForMessage()) {
             // No key will ever come (a key script at its end, the program closing): the wait
             // is broken off as by the break key, so that a macro looping on keys ends too.
             SetCurrentKey({});

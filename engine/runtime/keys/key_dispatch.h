@@ -11,33 +11,17 @@
 
 namespace kov::runtime::keys {
 
-// The message queue as ReadKey sees it. Take removes the next message (false when the queue
-// is empty); TranslateAndDispatch hands a message that is not a key to the window system, which
-// translates a key-down into the character message it gives, if any.
-class KeyInput
-{
-public:
-    virtual ~KeyInput() = default;
-    virtual bool Take(KeyMessage& message) = 0;
-    virtual void TranslateAndDispatch(const KeyMessage& message) = 0;
-    // Blocks until a message arrives; false when none ever will (a script at its end).
-    virtual bool WaitForMessage() = 0;
-};
+// The message queue ReadKey takes keys from: the platform's key input.
+using platform::KeyInput;
 
-// Installs the message source (null: none, so that ReadKey finds no messages).
-void SetKeyInput(KeyInput* input);
-KeyInput* CurrentKeyInput();
-
-// Window-system effects of DispatchKey, set by the shell; an empty entry does nothing.
-struct KeyHooks
+// What DispatchKey calls in the shell, set by the engine assembly; an empty entry does nothing.
+struct KeyDispatchCalls
 {
     // Looks the key up in the window-command table (current window first, then the global
     // one); when found it posts the command with lParam to the frame and returns true.
     bool (*windowCommand)(std::uint16_t key, std::int32_t lParam) = nullptr;
-    // Restores the minimised document window of window number n.
-    void (*restoreWindow)(int window) = nullptr;
 };
-KeyHooks& Hooks();
+KeyDispatchCalls& DispatchCalls();
 
 inline constexpr std::size_t kPushedKeyCapacity = 16;
 

@@ -7,29 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/key_names.h"
 #include "engine/runtime/keys/key_codes.h"
 
 namespace kov::runtime::keys {
 
-// Where key names come from: the window system's keyboard driver, or the built-in table of a
-// US keyboard when there is none. Name returns the driver's name of a virtual key (mapped to
-// its scan code, with the extended-key bit as given), empty when the driver knows none.
-class KeyNameSource
-{
-public:
-    virtual ~KeyNameSource() = default;
-    virtual std::string Name(std::uint8_t virtualKey, bool extended) = 0;
-};
-
-// The names a US keyboard gives on Windows, from a table; used headless.
-class UsKeyNames final : public KeyNameSource
-{
-public:
-    std::string Name(std::uint8_t virtualKey, bool extended) override;
-};
-
-// Installs the name source (null puts the US table back).
-void SetKeyNameSource(KeyNameSource* source);
+// The key names of a US keyboard, the platform's default.
+using platform::UsKeyNames;
 
 // KeyName: the driver's name of the key with "Shift+", then "Ctrl+", then "Alt+" put in front
 // for flag bits 1, 2 and 3; a key the driver does not name is "Num /" for the keypad divide key

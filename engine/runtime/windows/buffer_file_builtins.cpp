@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/display/display_state.h"
+#include "engine/platform/platform.h"
 #include "engine/runtime/windows/window_families.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
@@ -73,9 +74,7 @@ void BuiltinQuit(Run& run)
         text::SelectWindow(n);
         text::CloseBuffer(n);
     }
-    if (platform::ViewHost* host = display::Display().host) {
-        host->CloseFrame();
-    }
+    platform::Frame().CloseFrame();
 }
 
 const BuiltinEntry kFileBuiltins[] = {

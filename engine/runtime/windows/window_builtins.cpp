@@ -10,6 +10,7 @@
 #include "engine/display/metrics.h"
 #include "engine/display/update_cycle.h"
 #include "engine/editing/blocks.h"
+#include "engine/platform/platform.h"
 #include "engine/runtime/windows/window_families.h"
 #include "engine/text/file_paths.h"
 #include "engine/text/line_store.h"
@@ -17,12 +18,6 @@
 namespace kov::runtime::windows {
 
 namespace {
-
-// The view host of the window system, or null when the engine runs without one.
-platform::ViewHost* Host()
-{
-    return display::Display().host;
-}
 
 // The current window's record, its metrics brought up to date when it is on screen.
 text::WindowRecord& Measured()
@@ -169,8 +164,8 @@ void BuiltinSizeWindow(Run& run)
         return;
     }
     text::WindowRecord& w = Measured();
-    if (Host() == nullptr || w.child == 0 || w.charWidth <= 0 || w.charHeight <= 0 || x2 < x1 ||
-        y2 < y1) {
+    if (!platform::HasWindowSystem() || w.child == 0 || w.charWidth <= 0 || w.charHeight <= 0 ||
+        x2 < x1 || y2 < y1) {
         return;
     }
     const auto pixels = [](std::int32_t cells, int cell) {
@@ -179,7 +174,7 @@ void BuiltinSizeWindow(Run& run)
     };
     const platform::PixelRect rect{pixels(x1, w.charWidth), pixels(y1, w.charHeight),
                                    pixels(x2, w.charWidth), pixels(y2, w.charHeight)};
-    if (Host()->MoveChild(w.child, rect)) {
+    if (platform::Frame().MoveChild(w.child, rect)) {
         w.metricsChanged = 1;
         w.repaintAll = 1;
     }
@@ -211,8 +206,8 @@ void BuiltinLinkWindow(Run& run)
 // MAKE_WINDOW_VISIBLE(w): shows window w on screen; nothing without a window system.
 void BuiltinMakeWindowVisible(Run& run)
 {
-    if (const int n = PopWindowNumber(run); n != 0 && Host() != nullptr) {
-        Host()->ShowDocumentWindow(n);
+    if (const int n = PopWindowNumber(run); n != 0 && platform::HasWindowSystem()) {
+        platform::Frame().ShowDocumentWindow(n);
     }
 }
 

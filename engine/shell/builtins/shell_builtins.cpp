@@ -4,10 +4,7 @@
 #include <cassert>
 
 #include "engine/runtime/dispatch.h"
-#include "engine/runtime/keys/key_dispatch.h"
 #include "engine/shell/builtins/shell_families.h"
-#include "engine/shell/builtins/shell_loop.h"
-#include "engine/shell/shell_state.h"
 
 namespace kov::shell {
 
@@ -27,10 +24,6 @@ void RegisterShellBuiltins()
     RegisterStatusBuiltins();
     RegisterSpellBuiltins();
     RegisterWindowServiceBuiltins();
-    // The label sets macros pushed are all popped when the outermost run ends.
-    runtime::Services().runEnded.push_back([] { Shell().labels.PopAll(); });
-    // The key dispatcher looks keys up among the window commands before its assignment lists.
-    runtime::keys::Hooks().windowCommand = &WindowCommandForKey;
 }
 
 } // namespace kov::shell

@@ -61,12 +61,6 @@ const WindowCommand* FindCommand(std::uint16_t id)
 
 } // namespace
 
-LoopHooks& Hooks()
-{
-    static LoopHooks hooks;
-    return hooks;
-}
-
 void AttachRuntime(runtime::Runtime& rt)
 {
     attached = &rt;
@@ -109,13 +103,9 @@ void ProcessCommandLines(runtime::Runtime& rt)
 {
     AttachRuntime(rt);
     Shell().commandLines.ProcessAll([&rt](const std::string& line) {
-        if (Hooks().useCommandLine) {
-            Hooks().useCommandLine(line);
-        }
+        platform::Frame().UseCommandLine(line);
         runtime::RunMacro(rt, calls::kParameterLoad, false, false);
-        if (Hooks().restoreCommandLine) {
-            Hooks().restoreCommandLine();
-        }
+        platform::Frame().RestoreCommandLine();
     });
 }
 
@@ -162,8 +152,8 @@ bool ExecuteRecord(runtime::Runtime& rt, WindowCommand record, std::int32_t lPar
     if (OfferToEventMacro(rt, record.id)) {
         if ((record.flags & kWcmdKindMask) == 0) {
             runtime::RunMacro(rt, record.command, false, false);
-        } else if (!record.command.empty() && runtime::Services().executeCommand) {
-            runtime::Services().executeCommand(static_cast<unsigned char>(record.command[0]));
+        } else if (!record.command.empty() && runtime::Calls().executeCommand) {
+            runtime::Calls().executeCommand(static_cast<unsigned char>(record.command[0]));
         }
     }
     Shell().commandLParam = 0;
@@ -189,15 +179,17 @@ bool WindowCommandForKey(std::uint16_t key, std::int32_t lParam)
     if (!found) {
         found = Shell().commands.Global().FindKey(key);
     }
-    if (!found || (!Hooks().postCommand && !attached)) {
+    if (!found) {
         return false;
     }
     const std::uint16_t id = found->id;
-    if (Hooks().postCommand) {
-        Hooks().postCommand(id, lParam);
-    } else {
-        (void)ExecuteWindowCommand(*attached, id, lParam);
+    if (platform::Frame().PostWindowCommand(id, lParam)) {
+        return true;
     }
+    if (!attached) {
+        return false;
+    }
+    (void)ExecuteWindowCommand(*attached, id, lParam);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // What the message loop (kovrun's, or the frame's on Windows) and the key dispatcher call of the
 // shell's portable services: the time stamps, the timer service, the handed-over command lines
-// and the window commands.
+// and the window commands. What the window system does for them (posting a window command,
+// replacing the program's command line) is the platform frame's.
 #pragma once
 
 #include <cstdint>
@@ -9,19 +10,6 @@
 #include "engine/runtime/runtime.h"
 
 namespace kov::shell {
-
-// Hooks the window system sets; an empty entry takes the headless behaviour given.
-struct LoopHooks
-{
-    // Posts WM_COMMAND for a window command found by its key; headless: executed at once.
-    void (*postCommand)(std::uint16_t id, std::int32_t lParam) = nullptr;
-    // The program's command line replaced while a handed-over one is processed (the argument
-    // count follows it, the default arguments are off), and put back afterwards; headless
-    // nothing is replaced.
-    void (*useCommandLine)(std::string_view commandLine) = nullptr;
-    void (*restoreCommandLine)() = nullptr;
-};
-LoopHooks& Hooks();
 
 // The runtime the shell runs engine-called macros in (timers, window commands found by key).
 // Every shell built-in and every loop call below also attaches the runtime it is given.
@@ -49,8 +37,8 @@ void ProcessCommandLines(runtime::Runtime& rt);
 bool ExecuteWindowCommand(runtime::Runtime& rt, std::uint16_t id, std::int32_t lParam);
 
 // The key dispatcher's first look: a key that is a window command's key in the current
-// window's list, else in the global list, posts (headless: executes) that command. True when
-// one was found.
+// window's list, else in the global list, posts that command to the frame, or executes it when
+// there is no frame to post to. True when one was found.
 bool WindowCommandForKey(std::uint16_t key, std::int32_t lParam);
 
 // The WCMDISENABLED test: window 0 is the global list; an id without a record counts as

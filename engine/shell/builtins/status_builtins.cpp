@@ -64,7 +64,7 @@ void BuiltinUpdateStatusLine(Run&)
 // WORKING: the wait cursor shows until the next display update puts the cursor back.
 void BuiltinWorking(Run&)
 {
-    platform::Display().WaitCursor(true);
+    platform::Progress().WaitCursor(true);
 }
 
 // The engine's words for the ERROR_LEVEL codes it sets itself and the common DOS codes.

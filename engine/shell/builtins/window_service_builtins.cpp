@@ -2,9 +2,9 @@
 // application, client and frame handles, view and list windows, subclassing with a macro and
 // PASS_EVENT_THROUGH.
 #include "engine/platform/clipboard.h"
+#include "engine/platform/platform.h"
 #include "engine/shell/builtins/clipboard_text.h"
 #include "engine/shell/builtins/shell_families.h"
-#include "engine/shell/builtins/window_services.h"
 
 namespace kov::shell {
 namespace {
@@ -70,30 +70,36 @@ void BuiltinWin3Paste(Run& run)
     PushInt(run, TextToBuffer(*text) ? 0 : 102);
 }
 
-std::int32_t Ask(std::int32_t (*answer)())
+// A handle as macros hold it: a 32-bit integer.
+std::int32_t HandleValue(platform::WindowHandle handle)
 {
-    return answer ? answer() : 0;
+    return static_cast<std::int32_t>(handle);
+}
+platform::WindowHandle HandleOf(std::int32_t value)
+{
+    return static_cast<platform::WindowHandle>(static_cast<std::uint32_t>(value));
 }
 
 void BuiltinAppHandle(Run& run)
 {
-    PushInt(run, Ask(WindowSystem().appHandle));
+    PushInt(run, HandleValue(platform::WindowSystem().AppHandle()));
 }
 void BuiltinClientHandle(Run& run)
 {
-    PushInt(run, Ask(WindowSystem().clientHandle));
+    PushInt(run, HandleValue(platform::WindowSystem().ClientHandle()));
 }
 void BuiltinFrameHandle(Run& run)
 {
-    PushInt(run, Ask(WindowSystem().frameHandle));
+    PushInt(run, HandleValue(platform::WindowSystem().FrameHandle()));
 }
 
 // CREATE_KOV_LIST / CREATE_KOV_LIST2(name, window, style, x, y, width, height, parent, id).
-void CreateWindowFor(Run& run, std::int32_t (*create)(const ListRequest&))
+template <platform::WindowHandle (platform::WindowServices::*create)(const platform::ListRequest&)>
+void CreateWindowFor(Run& run)
 {
-    ListRequest request;
+    platform::ListRequest request;
     request.id = PopArg(run);
-    request.parent = PopArg(run);
+    request.parent = HandleOf(PopArg(run));
     request.height = PopArg(run);
     request.width = PopArg(run);
     request.y = PopArg(run);
@@ -103,17 +109,17 @@ void CreateWindowFor(Run& run, std::int32_t (*create)(const ListRequest&))
     const std::string name = run.rt.stack.PopString(255);
     request.name = name;
     if (!run.rt.stop) {
-        PushInt(run, create ? create(request) : 0);
+        PushInt(run, HandleValue((platform::WindowSystem().*create)(request)));
     }
 }
 
 void BuiltinCreateKovList(Run& run)
 {
-    CreateWindowFor(run, WindowSystem().createView);
+    CreateWindowFor<&platform::WindowServices::CreateView>(run);
 }
 void BuiltinCreateKovList2(Run& run)
 {
-    CreateWindowFor(run, WindowSystem().createList);
+    CreateWindowFor<&platform::WindowServices::CreateList>(run);
 }
 
 // SUBCLASS_WITH_MACRO(window, macro, data): always 0.
@@ -125,26 +131,18 @@ void BuiltinSubclassWithMacro(Run& run)
     if (run.rt.stop) {
         return;
     }
-    if (WindowSystem().subclassWithMacro && window != 0) {
-        WindowSystem().subclassWithMacro(window, macro, data);
+    if (window != 0) {
+        platform::WindowSystem().SubclassWithMacro(HandleOf(window), macro, data);
     }
     PushInt(run, 0);
 }
 
 void BuiltinPassEventThrough(Run&)
 {
-    if (WindowSystem().passEventThrough) {
-        WindowSystem().passEventThrough();
-    }
+    platform::WindowSystem().PassEventThrough();
 }
 
 } // namespace
-
-WindowServices& WindowSystem()
-{
-    static WindowServices services;
-    return services;
-}
 
 void RegisterWindowServiceBuiltins()
 {

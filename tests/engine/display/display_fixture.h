@@ -39,9 +39,9 @@ class DisplayTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        platform::Services services{};
-        services.messages = &messages;
-        platform::Install(services);
+        platform::Platform record;
+        record.messages = &messages;
+        platform::Install(host.In(record));
         text::testing::UseBareSettings();
         text::VmConfig config;
         config.heapBytes = std::uint64_t(1) << 20;
@@ -51,7 +51,7 @@ protected:
         ResetDisplayState();
         text::ResetEditingState();
         ResetGlobalColours();
-        StartDisplay(&host);
+        StartDisplay();
         SetSetting(SettingId::REFRESH, 1);
     }
     void TearDown() override
@@ -158,7 +158,7 @@ protected:
     }
 
     platform::headless::RecordingMessages messages;
-    platform::headless::RecordingViewHost host;
+    platform::headless::RecordingWindows host;
 };
 
 // One painted window of 40 x 20 cells over 100 numbered lines, current, with the events offered

@@ -59,7 +59,9 @@ TEST_F(MessagesTest, ServiceWithoutQuestionsAnswersYes)
         [[noreturn]] void Halt(int) override { std::abort(); }
         std::string shown;
     } plain;
-    platform::Install({&plain, nullptr, nullptr, nullptr, nullptr});
+    platform::Platform record;
+    record.messages = &plain;
+    platform::Install(record);
     EXPECT_TRUE(runtime::DefaultHost().MacroErrorBox("Q", "text", true));
     EXPECT_EQ(plain.shown, "Q");
 }

@@ -230,7 +230,7 @@ int refreshes = 0;
 // reads state; page-0 built-ins never refresh.
 TEST_F(InterpreterTest, PageFourBuiltinsRefreshTheDisplayUnlessTheyOnlyRead)
 {
-    Services().refreshDisplay = [] { ++refreshes; };
+    Calls().refreshDisplay = [] { ++refreshes; };
     refreshes = 0;
     RunCode(Code().Int(255).Call("HEX_STR").Int(7).Call("STR").End());
     EXPECT_EQ(refreshes, 1);
@@ -250,7 +250,7 @@ TEST_F(InterpreterTest, PageFourBuiltinsRefreshTheDisplayUnlessTheyOnlyRead)
     EXPECT_EQ(PopString(), "FF");
 
     ASSERT_TRUE(RegisterBuiltin("HEX_STR", handler));
-    Services().refreshDisplay = nullptr;
+    Calls().refreshDisplay = nullptr;
 }
 
 TEST_F(InterpreterTest, StringLocalsLiteralsAndCapacity)

@@ -30,17 +30,17 @@ protected:
     ShellBuiltinsTest()
     {
         shell::ResetShell();
-        platform::Services services = platform::Current();
-        services.ticks = &clock;
-        platform::Install(services);
+        platform::Platform record = platform::Current();
+        record.ticks = &clock;
+        platform::Install(record);
         clipboard() = platform::ProcessClipboard();
         platform::RecordedStatus() = platform::RecordedStatusWindow();
     }
     ~ShellBuiltinsTest() override
     {
-        platform::Services services = platform::Current();
-        services.ticks = nullptr;
-        platform::Install(services);
+        platform::Platform record = platform::Current();
+        record.ticks = nullptr;
+        platform::Install(record);
         shell::ResetShell();
     }
 
@@ -236,8 +236,8 @@ TEST_F(ShellBuiltinsTest, WindowCommandListsFindAndExecute)
     // The key dispatcher's lookup: the current window's list first, then the global one.
     EXPECT_TRUE(shell::WindowCommandForKey(400, 9));
     EXPECT_EQ(Global("LP"), 9);
-    ASSERT_NE(keys::Hooks().windowCommand, nullptr);
-    EXPECT_TRUE(keys::Hooks().windowCommand(301, 8));
+    ASSERT_NE(keys::DispatchCalls().windowCommand, nullptr);
+    EXPECT_TRUE(keys::DispatchCalls().windowCommand(301, 8));
     EXPECT_EQ(Global("RUNS"), 3);
     EXPECT_FALSE(shell::WindowCommandForKey(999, 0));
 

@@ -11,7 +11,7 @@ namespace {
 
 using testing::BufferTest;
 using Texts = std::vector<std::string>;
-using platform::headless::DisplayEvent;
+using platform::headless::ProgressEvent;
 
 TEST_F(BufferTest, FindLineClampsToTheBuffer)
 {
@@ -237,9 +237,9 @@ TEST_F(BufferTest, TheObserverHearsOfChangedLines)
     ObserveChanges(nullptr);
     EXPECT_EQ(recorder.heard, (std::vector<std::string>{"line 2", "from 1"}));
     // Long insertions report progress every 50 lines.
-    const int before = platform.display.Count(DisplayEvent::Kind::Progress);
+    const int before = platform.progress.Count(ProgressEvent::Kind::Progress);
     ASSERT_TRUE(InsertLines(LineNumber(1), 120, win, false));
-    EXPECT_EQ(platform.display.Count(DisplayEvent::Kind::Progress) - before, 2);
+    EXPECT_EQ(platform.progress.Count(ProgressEvent::Kind::Progress) - before, 2);
 }
 
 TEST_F(BufferTest, AtEofLooksAtTheCursor)

@@ -48,7 +48,7 @@ TEST_F(RealFilesTest, EveryFileUnderUsrIncludeComesBack)
     win = Windows().currentNumber;
     SetSetting(Setting::TRUNCATE_SPACES, 0);
     SetSetting(Setting::BACKUPS, 0);
-    platform.display.keepEvents = false;
+    platform.progress.keepEvents = false;
     const std::string copy = scratch.File("copy");
     int files = 0, skipped = 0;
     std::error_code error;

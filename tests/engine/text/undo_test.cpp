@@ -161,7 +161,7 @@ TEST_F(UndoTest, RandomEditsMatchAModel)
     SetSetting(Setting::EOF_CR, 1);
     const int maxUndo = 40;
     MaxUndo() = maxUndo;
-    platform.display.keepEvents = false;
+    platform.progress.keepEvents = false;
 
     std::mt19937 random(20240601);
     auto text = [&] {

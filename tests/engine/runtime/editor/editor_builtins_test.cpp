@@ -14,6 +14,7 @@
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/platform/scoped_platform.h"
 
 namespace kov::runtime::testing {
 namespace {
@@ -25,7 +26,7 @@ protected:
     {
         text::ResetEditingState();
         display::ResetDisplayState();
-        editor::JoinEngine();
+        engine.InstallCalls();
     }
 
     // Makes the current buffer hold just these lines, cursor on line 1 column 1.
@@ -343,9 +344,9 @@ TEST_F(EditorTest, WindowAndDocumentModeCommands)
                      "STR(PG_LINE)); }"),
               "1 1 4");
     // The unnamed commands 60 and 61 switch document mode on and off.
-    Services().executeCommand(60);
+    Calls().executeCommand(60);
     EXPECT_EQ(W().documentMode, 2);
-    Services().executeCommand(61);
+    Calls().executeCommand(61);
     EXPECT_EQ(W().documentMode, 1);
     EXPECT_EQ(text::Windows().count, 1);
     Run("CREATE_WINDOW;");
@@ -536,8 +537,8 @@ TEST_F(EditorTest, EveryBuiltinAndVariableOfTheShareIsBound)
 // caret shape INSERT_MODE gives.
 TEST_F(EditorTest, RefreshPaintsTheChangedLineAndInsertModeShapesTheCaret)
 {
-    platform::headless::RecordingViewHost viewHost;
-    display::StartDisplay(&viewHost);
+    platform::headless::RecordingWindows viewHost;
+    platform::testing::ScopedPlatform installed(viewHost.In(platform::Current()));
     text::WindowRecord& w = *text::Window(1);
     w.child = viewHost.AddWindow();
     w.shown = 1;
@@ -567,7 +568,6 @@ TEST_F(EditorTest, RefreshPaintsTheChangedLineAndInsertModeShapesTheCaret)
         ASSERT_EQ(created.size(), 1u) << c.insertMode;
         EXPECT_EQ(created[0].a, c.caretWidth) << c.insertMode;
     }
-    display::ResetDisplayState();
 }
 
 int g_refreshes = 0;
@@ -580,9 +580,9 @@ void CountingRefresh()
 
 TEST_F(EditorTest, ChangingBuiltinsAndCommandsRefreshTheDisplayReadingOnesDoNot)
 {
-    g_realRefresh = Services().refreshDisplay;
+    g_realRefresh = Calls().refreshDisplay;
     ASSERT_NE(g_realRefresh, nullptr);
-    Services().refreshDisplay = &CountingRefresh;
+    Calls().refreshDisplay = &CountingRefresh;
     Lines({"abc"});
     struct Case
     {
@@ -600,7 +600,7 @@ TEST_F(EditorTest, ChangingBuiltinsAndCommandsRefreshTheDisplayReadingOnesDoNot)
         Run(c.body);
         EXPECT_EQ(g_refreshes, c.refreshes) << c.body;
     }
-    Services().refreshDisplay = g_realRefresh;
+    Calls().refreshDisplay = g_realRefresh;
 }
 
 } // namespace

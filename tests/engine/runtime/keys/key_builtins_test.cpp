@@ -87,17 +87,10 @@ TEST_F(KeysTest, PassKeyRunsTheAssignmentOfTheCurrentMode)
     EXPECT_EQ(Line(1), "") << "assigned keys are not typed";
 }
 
-std::vector<int>* hookCalls = nullptr;
-
 bool WindowCommandForF5(std::uint16_t key, std::int32_t)
 {
     hookCalls->push_back(key);
     return key == 372;
-}
-
-void RecordRestore(int window)
-{
-    hookCalls->push_back(-window);
 }
 
 // Window commands come before the lists; Enter on a minimised window restores it.
@@ -105,8 +98,8 @@ TEST_F(KeysTest, WindowCommandsAndMinimisedWindowsComeFirst)
 {
     std::vector<int> calls;
     hookCalls = &calls;
-    keys::Hooks().windowCommand = &WindowCommandForF5;
-    keys::Hooks().restoreWindow = &RecordRestore;
+    const auto saved = keys::DispatchCalls().windowCommand;
+    keys::DispatchCalls().windowCommand = &WindowCommandForF5;
     RunSource(std::string(kCounters) +
               "INT T() { MACRO_TO_KEY(372, 'GLOB', 0); MACRO_TO_KEY(373, 'GLOB', 0); "
               "CMD_TO_KEY(13, CR, 0); PASS_KEY(116, 1); PASS_KEY(117, 1); PASS_KEY(13, 0); "
@@ -117,7 +110,7 @@ TEST_F(KeysTest, WindowCommandsAndMinimisedWindowsComeFirst)
     RunSource("INT T() { PASS_KEY(13, 0); return(0); }");
     EXPECT_EQ(commands, std::vector<int>{58}) << "Enter restored the window instead";
     EXPECT_EQ(calls, (std::vector<int>{372, 373, 13, -1}));
-    keys::Hooks() = {};
+    keys::DispatchCalls().windowCommand = saved;
     hookCalls = nullptr;
     EXPECT_EQ(Boxes(), "");
 }
@@ -200,8 +193,8 @@ TEST_F(KeysTest, KeyNamesAndTheOperationsThisEngineDoesNotCarryOut)
 
 TEST_F(KeysTest, PlayKeyMacroAndDirectoryKeys)
 {
-    ASSERT_NE(Services().bindMacroKey, nullptr);
-    Services().bindMacroKey(372, 3, "GLOB");
+    ASSERT_NE(Calls().bindMacroKey, nullptr);
+    Calls().bindMacroKey(372, 3, "GLOB");
     const std::string source =
         std::string(kCounters) +
         "INT T() { GLOBAL_TO_KEY(373, '@NONE', 0); PLAY_KEY_MACRO(116, 1, 3); "

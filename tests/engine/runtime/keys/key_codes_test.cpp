@@ -2,6 +2,7 @@
 // translation of scripted keys.
 #include <gtest/gtest.h>
 
+#include "engine/platform/platform.h"
 #include "engine/runtime/keys/key_assignments.h"
 #include "engine/runtime/keys/key_codes.h"
 #include "engine/runtime/keys/key_names.h"
@@ -141,7 +142,7 @@ TEST(KeyNames, UsKeyboardNamesWithPrefixes)
 }
 
 // A driver that knows no names: every key but the keypad divide key is "Undefined".
-class NoNames final : public KeyNameSource
+class NoNames final : public platform::KeyNameSource
 {
 public:
     std::string Name(std::uint8_t, bool) override { return {}; }
@@ -150,11 +151,13 @@ public:
 TEST(KeyNames, KeysTheDriverDoesNotName)
 {
     NoNames none;
-    SetKeyNameSource(&none);
+    platform::Platform record;
+    record.keyNames = &none;
+    platform::Install(record);
     EXPECT_EQ(KeyName({111, 129}), "Num /");
     EXPECT_EQ(KeyName({111, 133}), "Undefined");
     EXPECT_EQ(KeyName({116, 1}), "Undefined");
-    SetKeyNameSource(nullptr);
+    platform::Install({});
     EXPECT_EQ(KeyName({116, 1}), "F5");
 }
 

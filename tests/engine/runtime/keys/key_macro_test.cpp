@@ -185,7 +185,7 @@ TEST_F(KeyMacroTest, ARecordingPlaysBackAsTypedKeys)
 {
     RunSource("INT T() { CMD_TO_KEY(269, CR, 0); return(0); }");
     (void)PopInt();
-    Services().executeCommand = savedCommand; // CR is carried out
+    Calls().executeCommand = savedCommand; // CR is carried out
     Feed("<F9>x<Shift+Y><Enter><F9><F5><F5>");
     EXPECT_EQ(Boxes(), "");
     EXPECT_EQ(Line(1), "xY");
@@ -372,8 +372,8 @@ TEST_F(KeyMacroTest, ASourceThatCannotBeStoppedIsReported)
 {
     RefusingPort port;
     WarningsSeen warnings;
-    const platform::Services saved = platform::Current();
-    platform::Services services = saved;
+    const platform::Platform saved = platform::Current();
+    platform::Platform services = saved;
     services.messages = &warnings;
     platform::Install(services);
     keys::SetKeyMacroPort(&port);

@@ -14,6 +14,19 @@
 namespace kov::runtime::testing {
 
 inline std::vector<int>* commandsRun = nullptr;
+inline std::vector<int>* hookCalls = nullptr;
+
+// The frame of the keys' tests: restoring a minimised window is recorded.
+class RestoringFrame final : public platform::FrameWindow
+{
+public:
+    void RestoreDocumentWindow(int window) override
+    {
+        if (hookCalls != nullptr) {
+            hookCalls->push_back(-window);
+        }
+    }
+};
 
 inline void RecordCommand(int command)
 {
@@ -29,17 +42,23 @@ protected:
     {
         ResetValues();
         keys::ResetKeys();
-        keys::SetKeyInput(&input);
+        platform::Platform record = platform::Current();
+        record.keyInput = &input;
+        record.frame = &frame;
+        platform::Install(record);
         text::Window(1)->shown = 1;
-        savedCommand = Services().executeCommand;
-        Services().executeCommand = &RecordCommand;
+        savedCommand = Calls().executeCommand;
+        Calls().executeCommand = &RecordCommand;
         commandsRun = &commands;
     }
     ~KeysTest() override
     {
-        Services().executeCommand = savedCommand;
+        Calls().executeCommand = savedCommand;
         commandsRun = nullptr;
-        keys::SetKeyInput(nullptr);
+        platform::Platform record = platform::Current();
+        record.keyInput = nullptr;
+        record.frame = nullptr;
+        platform::Install(record);
         keys::ResetKeys();
     }
 
@@ -61,6 +80,7 @@ protected:
     std::string Line(int n) { return text::GetLineText(text::LineNumber(n), 1); }
 
     keys::ScriptedKeyInput input;
+    RestoringFrame frame;
     std::vector<int> commands;
     void (*savedCommand)(int) = nullptr;
 };

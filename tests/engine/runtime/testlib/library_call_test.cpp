@@ -77,6 +77,7 @@ public:
         ++frees;
     }
     void* FindExport(ModuleHandle, std::uint16_t, const std::string&) override { return nullptr; }
+    std::uint32_t Call(void*, const std::vector<platform::CallArgument>&) override { return 0; }
 
     std::map<std::string, ModuleHandle> files;
     std::map<std::string, ModuleHandle> inProcess;
@@ -164,7 +165,7 @@ TEST(DllRegistryTest, NativeLoaderFindsTheTestLibrary)
     EXPECT_EQ(registry.Register("KOVTEST", false), module);
     void* sub2 = registry.Loader().FindExport(module, 65535, "SUB2");
     ASSERT_NE(sub2, nullptr);
-    EXPECT_EQ(CallFunction(sub2, {{9}, {4}}), 5u);
+    EXPECT_EQ(platform::NativeLibraries().Call(sub2, {{9}, {4}}), 5u);
     EXPECT_EQ(registry.Loader().FindExport(module, 65535, "NOTTHERE"), nullptr);
     // While it is loaded, another registry may take it as it is.
     DllRegistry other;

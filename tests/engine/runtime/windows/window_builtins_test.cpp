@@ -8,6 +8,7 @@
 #include "engine/text/engine_state.h"
 #include "engine/text/line_store.h"
 #include "tests/engine/engine_fixture.h"
+#include "tests/engine/platform/scoped_platform.h"
 
 namespace kov::runtime::testing {
 namespace {
@@ -348,16 +349,11 @@ TEST_F(WindowBuiltinsTest, GeometryInCharacterCells)
 }
 
 // Records the document-window requests the built-ins hand to the window system.
-class RequestHost final : public platform::ViewHost
+class RequestHost final : public platform::Views, public platform::FrameWindow
 {
 public:
-    platform::ViewWindow* ViewOf(std::uintptr_t) override { return nullptr; }
-    std::uintptr_t ActiveChild() override { return 0; }
-    void ActivateChild(std::uintptr_t) override {}
-    void InvalidateFrame() override {}
-    void ShowLineColumn(std::int32_t, std::int32_t) override {}
-    void ShowPageLine(std::int32_t, std::int32_t) override {}
-    bool MoveChild(std::uintptr_t child, const platform::PixelRect& rect) override
+    bool Present() const override { return true; }
+    bool MoveChild(platform::WindowHandle child, const platform::PixelRect& rect) override
     {
         moved.push_back(std::to_string(child) + ":" + std::to_string(rect.left) + "," +
                         std::to_string(rect.top) + "," + std::to_string(rect.right) + "," +
@@ -375,11 +371,10 @@ public:
 TEST_F(WindowBuiltinsTest, WindowRequestsGoToTheWindowSystem)
 {
     RequestHost requests;
-    struct Installed
-    {
-        explicit Installed(platform::ViewHost* host) { display::StartDisplay(host); }
-        ~Installed() { display::ResetDisplayState(); }
-    } installed(&requests);
+    platform::Platform record = platform::Current();
+    record.views = &requests;
+    record.frame = &requests;
+    platform::testing::ScopedPlatform installed(record);
     text::WindowRecord& w = *text::Window(1);
     w.charWidth = 8;
     w.charHeight = 16;

@@ -17,7 +17,7 @@ bool NotCarried(std::string_view name)
 
 TEST(VocabularyCoverageTest, EveryBuiltinAndSystemVariableHasAHandler)
 {
-    InstallEngineBuiltins();
+    shell::BindEngineBuiltins();
     std::string missing;
     std::string bound;
     auto check = [&](std::string_view name, vocabulary::BuiltinNumber number, const char* what) {

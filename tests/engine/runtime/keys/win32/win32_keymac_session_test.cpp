@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include "engine/runtime/keys/key_macro.h"
+#include "engine/runtime/keys/key_dispatch.h"
 #include "engine/runtime/keys/win32/win32_key_macro.h"
-#include "engine/runtime/keys/win32/win32_keys.h"
+#include "engine/platform/win32/win32_platform.h"
+#include "engine/runtime/keys/key_dispatch.h"
+#include "engine/runtime/keys/win32/win32_key_macro.h"
 #include "engine/text/line_store.h"
 #include "tests/engine/engine_fixture.h"
 
@@ -70,7 +73,8 @@ protected:
         SetForegroundWindow(window);
         SetFocus(window);
         keys::ResetKeys();
-        keys::win32::InstallWindowsKeys();
+        windows.Install();
+        keys::win32::InstallWindowsKeyMacros();
         text::Window(1)->shown = 1;
         session = &rt;
         Pump(100, [] { return false; });
@@ -79,7 +83,7 @@ protected:
     {
         session = nullptr;
         keys::ResetKeys();
-        keys::SetKeyInput(nullptr);
+        platform::Install({});
         keys::SetKeyMacroPort(nullptr);
         DestroyWindow(window);
         UnregisterClassA("KovKeyMacroSession", GetModuleHandleA(nullptr));
@@ -116,6 +120,7 @@ protected:
     std::string Line(int n) { return text::GetLineText(text::LineNumber(n), 1); }
 
     HWND window = nullptr;
+    platform::win32::Win32Platform windows;
 };
 
 TEST_F(WindowsKeyMacroSession, RecordStoreBindAndPlayThreeTimes)

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/runtime/keys/key_dispatch.h"
-#include "engine/runtime/keys/key_names.h"
+#include "engine/platform/key_input.h"
+#include "engine/platform/key_names.h"
 
-namespace kov::runtime::keys::win32 {
+namespace kov::platform::win32 {
 
 // Names through MapVirtualKey (virtual key to scan code) and GetKeyNameText.
 class WindowsKeyNames final : public KeyNameSource
@@ -38,8 +38,4 @@ private:
     bool quit_ = false;
 };
 
-// Makes these the key name source and the message source of the key path, and the Windows
-// port the one keystroke macros use.
-void InstallWindowsKeys();
-
-} // namespace kov::runtime::keys::win32
+} // namespace kov::platform::win32

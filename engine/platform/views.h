@@ -1,9 +1,10 @@
 // The window operations the display needs from a document window's text area: surfaces,
-// pixel scrolling, scroll bars, the caret and invalidation; and the host that finds the window
-// behind a handle.
+// pixel scrolling, scroll bars, the caret and invalidation; and the lookup that finds the
+// text area behind a window handle.
 #pragma once
 
 #include "engine/platform/surface.h"
+#include "engine/platform/window_handle.h"
 
 #include <cstdint>
 
@@ -57,29 +58,15 @@ public:
     virtual void PostLineMessage(unsigned message, std::int32_t line) = 0;
 };
 
-// Finds windows by handle and reaches the frame and the status window.
-class ViewHost
+// Finds the text area behind a window handle. Without a window system there is none.
+class Views
 {
 public:
-    virtual ~ViewHost() = default;
+    virtual ~Views() = default;
+    // True when a window system shows the views; without one nothing is painted.
+    virtual bool Present() const { return false; }
     // The text area behind a child window handle, or null.
-    virtual ViewWindow* ViewOf(std::uintptr_t child) = 0;
-    // The child window that is active in the frame (0 when none), and activating one.
-    virtual std::uintptr_t ActiveChild() = 0;
-    virtual void ActivateChild(std::uintptr_t child) = 0;
-    // Marks the frame's whole client area for painting.
-    virtual void InvalidateFrame() = 0;
-    // The status window's position fields.
-    virtual void ShowLineColumn(std::int32_t line, std::int32_t column) = 0;
-    virtual void ShowPageLine(std::int32_t page, std::int32_t line) = 0;
-
-    // Document-window requests of the macro built-ins; a host without document windows ignores
-    // them. Moves a child window to rect (frame client pixels); false when it cannot.
-    virtual bool MoveChild(std::uintptr_t /*child*/, const PixelRect& /*rect*/) { return false; }
-    // Shows window number n (creating its document window when it has none).
-    virtual void ShowDocumentWindow(int /*window*/) {}
-    // Destroys the frame window, which ends the message loop.
-    virtual void CloseFrame() {}
+    virtual ViewWindow* ViewOf(WindowHandle /*child*/) { return nullptr; }
 };
 
 } // namespace kov::platform

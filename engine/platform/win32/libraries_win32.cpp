@@ -3,9 +3,9 @@
 // called safely.
 #include <windows.h>
 
-#include "engine/runtime/library_calls.h"
+#include "engine/platform/libraries.h"
 
-namespace kov::runtime {
+namespace kov::platform {
 
 namespace {
 
@@ -31,43 +31,7 @@ ModuleHandle FailureCode(DWORD error)
     }
 }
 
-class Win32Loader final : public LibraryLoader
-{
-public:
-    std::string FileName(std::string_view name) override { return std::string(name) + ".DLL"; }
-
-    ModuleHandle Load(const std::string& fileName) override
-    {
-        // No system error box for a missing or broken library: the caller gets the code.
-        const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-        HMODULE module = LoadLibraryA(fileName.c_str());
-        const DWORD error = module == nullptr ? GetLastError() : 0;
-        SetErrorMode(mode);
-        return module != nullptr ? reinterpret_cast<ModuleHandle>(module) : FailureCode(error);
-    }
-
-    ModuleHandle FindLoaded(std::string_view name) override
-    {
-        return reinterpret_cast<ModuleHandle>(GetModuleHandleA(std::string(name).c_str()));
-    }
-
-    void Free(ModuleHandle module) override { FreeLibrary(reinterpret_cast<HMODULE>(module)); }
-
-    void* FindExport(ModuleHandle module, std::uint16_t ordinal, const std::string& name) override
-    {
-        const char* which = ordinal == 65535 ? name.c_str() : MAKEINTRESOURCEA(ordinal);
-        return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(module), which));
-    }
-};
-
-} // namespace
-
-LibraryLoader& NativeLibraryLoader()
-{
-    static Win32Loader loader;
-    return loader;
-}
-
+// A call through a thunk that restores the stack pointer.
 std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args)
 {
     const std::size_t n = args.size();
@@ -100,4 +64,46 @@ std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args
     return result;
 }
 
-} // namespace kov::runtime
+class Win32Loader final : public LibraryLoader
+{
+public:
+    std::string FileName(std::string_view name) override { return std::string(name) + ".DLL"; }
+
+    ModuleHandle Load(const std::string& fileName) override
+    {
+        // No system error box for a missing or broken library: the caller gets the code.
+        const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+        HMODULE module = LoadLibraryA(fileName.c_str());
+        const DWORD error = module == nullptr ? GetLastError() : 0;
+        SetErrorMode(mode);
+        return module != nullptr ? reinterpret_cast<ModuleHandle>(module) : FailureCode(error);
+    }
+
+    ModuleHandle FindLoaded(std::string_view name) override
+    {
+        return reinterpret_cast<ModuleHandle>(GetModuleHandleA(std::string(name).c_str()));
+    }
+
+    void Free(ModuleHandle module) override { FreeLibrary(reinterpret_cast<HMODULE>(module)); }
+
+    void* FindExport(ModuleHandle module, std::uint16_t ordinal, const std::string& name) override
+    {
+        const char* which = ordinal == 65535 ? name.c_str() : MAKEINTRESOURCEA(ordinal);
+        return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(module), which));
+    }
+
+    std::uint32_t Call(void* function, const std::vector<CallArgument>& args) override
+    {
+        return CallFunction(function, args);
+    }
+};
+
+} // namespace
+
+LibraryLoader& NativeLibraries()
+{
+    static Win32Loader loader;
+    return loader;
+}
+
+} // namespace kov::platform

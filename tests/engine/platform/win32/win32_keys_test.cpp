@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform/win32/win32_platform.h"
 #include "engine/runtime/keys/key_dispatch.h"
-#include "engine/runtime/keys/win32/win32_keys.h"
+#include "engine/runtime/keys/key_names.h"
 
 namespace kov::runtime::keys {
 namespace {
@@ -32,7 +33,8 @@ TEST(WindowsKeys, ReadKeyTakesKeyboardMessagesAndDispatchesTheRest)
                                 wc.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
 
-    win32::InstallWindowsKeys();
+    platform::win32::Win32Platform windows;
+    windows.Install();
     ResetKeys();
     Runtime rt;
     PostMessageA(window, WM_USER + 7, 0, 0);
@@ -53,21 +55,23 @@ TEST(WindowsKeys, ReadKeyTakesKeyboardMessagesAndDispatchesTheRest)
     EXPECT_EQ(CurrentKey().Word(), 0x0978) << "Alt+x as a character";
     EXPECT_FALSE(ReadKey(rt, false)) << "Alt alone is no key, and the queue is empty";
 
-    SetKeyInput(nullptr);
+    platform::Install({});
     DestroyWindow(window);
     UnregisterClassA("KovKeysTest", wc.hInstance);
 }
 
 TEST(WindowsKeys, NamesComeFromTheKeyboardDriver)
 {
-    win32::WindowsKeyNames names;
+    platform::win32::WindowsKeyNames names;
     const std::string f5 = names.Name(VK_F5, false);
     ASSERT_FALSE(f5.empty());
-    SetKeyNameSource(&names);
+    platform::Platform record;
+    record.keyNames = &names;
+    platform::Install(record);
     EXPECT_EQ(KeyName({VK_F5, 7}), "Ctrl+Shift+" + f5);
     EXPECT_EQ(KeyName({VK_F5, 1}), f5);
     EXPECT_EQ(KeyName({0, 1}), "Undefined");
-    SetKeyNameSource(nullptr);
+    platform::Install({});
 }
 
 } // namespace

@@ -4,11 +4,35 @@
 #include <unistd.h>
 
 #include "common/file_system.h"
-#include "engine/runtime/library_calls.h"
+#include "engine/platform/libraries.h"
 
-namespace kov::runtime {
+namespace kov::platform {
 
 namespace {
+
+// A call through libffi with each argument as a 32-bit value or a pointer.
+std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args)
+{
+    std::vector<ffi_type*> types(args.size());
+    std::vector<void*> values(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i].isPointer) {
+            types[i] = &ffi_type_pointer;
+            values[i] = const_cast<void**>(&args[i].pointer);
+        } else {
+            types[i] = &ffi_type_uint32;
+            values[i] = const_cast<std::uint32_t*>(&args[i].value);
+        }
+    }
+    ffi_cif cif;
+    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(args.size()), &ffi_type_uint64,
+                     types.data()) != FFI_OK) {
+        return 0;
+    }
+    std::uint64_t result = 0;
+    ffi_call(&cif, reinterpret_cast<void (*)()>(function), &result, values.data());
+    return static_cast<std::uint32_t>(result);
+}
 
 // Shared objects found by dlopen: a bare name is looked for in the current directory first,
 // then on the loader's path. Names match files case-insensitively, as module names are
@@ -55,6 +79,11 @@ public:
         return dlsym(reinterpret_cast<void*>(module), name.c_str());
     }
 
+    std::uint32_t Call(void* function, const std::vector<CallArgument>& args) override
+    {
+        return CallFunction(function, args);
+    }
+
 private:
     static void* Open(const std::string& path, int flags)
     {
@@ -71,33 +100,10 @@ private:
 
 } // namespace
 
-LibraryLoader& NativeLibraryLoader()
+LibraryLoader& NativeLibraries()
 {
     static PosixLoader loader;
     return loader;
 }
 
-std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args)
-{
-    std::vector<ffi_type*> types(args.size());
-    std::vector<void*> values(args.size());
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i].isPointer) {
-            types[i] = &ffi_type_pointer;
-            values[i] = const_cast<void**>(&args[i].pointer);
-        } else {
-            types[i] = &ffi_type_uint32;
-            values[i] = const_cast<std::uint32_t*>(&args[i].value);
-        }
-    }
-    ffi_cif cif;
-    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(args.size()), &ffi_type_uint64,
-                     types.data()) != FFI_OK) {
-        return 0;
-    }
-    std::uint64_t result = 0;
-    ffi_call(&cif, reinterpret_cast<void (*)()>(function), &result, values.data());
-    return static_cast<std::uint32_t>(result);
-}
-
-} // namespace kov::runtime
+} // namespace kov::platform

@@ -1,11 +1,9 @@
 // Key names from the Windows keyboard driver and keyboard messages from the message queue.
-#include "engine/runtime/keys/win32/win32_keys.h"
-
-#include "engine/runtime/keys/win32/win32_key_macro.h"
+#include "engine/platform/win32/win32_keys.h"
 
 #include <windows.h>
 
-namespace kov::runtime::keys::win32 {
+namespace kov::platform::win32 {
 
 namespace {
 
@@ -100,13 +98,4 @@ bool MessageQueueKeyInput::WaitForMessage()
     return WaitMessage() != 0;
 }
 
-void InstallWindowsKeys()
-{
-    static WindowsKeyNames names;
-    static MessageQueueKeyInput input;
-    SetKeyNameSource(&names);
-    SetKeyInput(&input);
-    InstallWindowsKeyMacros();
-}
-
-} // namespace kov::runtime::keys::win32
+} // namespace kov::platform::win32
