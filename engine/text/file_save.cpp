@@ -185,7 +185,7 @@ bool SaveFile()
     // A buffer without a file name has nowhere to go: "?No-File?" is a mark, not a name.
     if (b.fileName.empty() || b.fileName == kNoFileName) {
         SetErrorLevel(kDosFileNotFound);
-        platform::Display().WaitCursor(false);
+        platform::Progress().WaitCursor(false);
         return false;
     }
     if (b.readOnly) {
