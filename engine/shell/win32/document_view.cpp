@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/display/caret.h"
 #include "engine/display/display_state.h"
 #include "engine/display/metrics.h"
 #include "engine/display/painter.h"
@@ -243,8 +244,10 @@ void DocumentView::Paint()
         return;
     }
     platform::Surface* surface = GetSurface();
-    if (surface && record_->metricsChanged) {
-        (void)display::ComputeMetrics(*record_, surface);
+    if (surface && record_->metricsChanged && display::ComputeMetrics(*record_, surface) &&
+        HasFocus()) {
+        // A new cell size gives the caret a new size.
+        display::CreateTextCaret(n);
     }
     const RECT& r = ps.rcPaint;
     const bool empty = r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;

@@ -10,6 +10,7 @@
 
 #include "engine/display/caret.h"
 #include "engine/display/display_state.h"
+#include "engine/display/metrics.h"
 #include "engine/display/mouse.h"
 #include "engine/display/scrolling.h"
 #include "engine/display/update_cycle.h"
@@ -597,6 +598,10 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_SETFOCUS: {
         const LRESULT result = DefMDIChildProcA(hwnd, message, wParam, lParam);
+        // The caret takes the cell size: a window not painted yet measures its font first.
+        if (w->metricsChanged || w->charHeight <= 0) {
+            (void)display::ComputeMetrics(*w, nullptr);
+        }
         display::CreateTextCaret(w->number);
         return result;
     }

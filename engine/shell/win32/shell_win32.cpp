@@ -570,6 +570,7 @@ bool StartUp(const char* commandLine, int showCommand)
     SetActiveWindow(s.frame);
     if (s.status && s.statusCalls.show) {
         s.statusCalls.show(s.status);
+        RefreshIndicators();
     }
     SendMessageA(s.frame, kRelayoutMessage, 0, 0);
     NoteKeyDown();

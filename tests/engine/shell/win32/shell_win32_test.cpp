@@ -253,6 +253,31 @@ TEST_F(ShellTest, AClickPlacesTheCursor)
     EXPECT_EQ(w.cursorColumn.value, 5);
 }
 
+TEST_F(ShellTest, DraggingTheMouseMarksAStreamBlock)
+{
+    const fs::path file = WriteText("drag.txt", "first line\nsecond line\nthird line\n");
+    Start(file.string());
+    const text::WindowRecord& w = *text::Windows().current;
+    ASSERT_GT(w.charHeight, 0);
+    const auto at = [&w](int row, int column) {
+        return MAKELPARAM(12 + (column - 1) * w.charWidth + 1, (row - 1) * w.charHeight + 2);
+    };
+    // From line 1 column 3 to line 2 column 7; the gesture reads the messages up to the release.
+    PostMessageA(Child(), WM_LBUTTONDOWN, MK_LBUTTON, at(1, 3));
+    PostMessageA(Child(), WM_MOUSEMOVE, MK_LBUTTON, at(2, 4));
+    PostMessageA(Child(), WM_MOUSEMOVE, MK_LBUTTON, at(2, 7));
+    PostMessageA(Child(), WM_LBUTTONUP, 0, at(2, 7));
+    Settle();
+    const text::BlockFields& block = w.buffer->block;
+    EXPECT_EQ(block.status, 3); // a stream block: @LAST_BLOCK_TYPE starts as 0
+    EXPECT_EQ(block.line1.value, 1);
+    EXPECT_EQ(block.column1, 3);
+    EXPECT_EQ(block.line2.value, 2);
+    EXPECT_EQ(w.cursorLine.value, 2);
+    EXPECT_EQ(w.cursorColumn.value, 7);
+    EXPECT_EQ(GetCapture(), nullptr);
+}
+
 // The window's pixels, read back from the screen.
 struct Pixels
 {
