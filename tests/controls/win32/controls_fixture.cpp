@@ -178,32 +178,37 @@ void Frame::PutOnTop(int x, int y)
     Messages().clear();
 }
 
-bool ClickWithMouse(HWND window)
+bool PointerTo(HWND window, POINT screen)
 {
-    RECT rect{};
-    GetWindowRect(window, &rect);
-    POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-    if (WindowFromPoint(centre) != window) {
-        return false;
-    }
     // The display may not move the pointer for a program that is not in front yet: ask again a
     // few times until the pointer is there.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        MovePointer(centre.x, centre.y);
+        MovePointer(screen.x, screen.y);
         Pump(30);
         POINT now{};
         GetCursorPos(&now);
-        if (now.x == centre.x && now.y == centre.y) {
-            INPUT input[2] = {};
-            input[0].type = input[1].type = INPUT_MOUSE;
-            input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-            input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-            return SendInput(2, input, sizeof input[0]) == 2;
+        if (now.x == screen.x && now.y == screen.y) {
+            return true;
         }
         SetForegroundWindow(GetAncestor(window, GA_ROOT));
         Pump(100);
     }
     return false;
+}
+
+bool ClickWithMouse(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    if (WindowFromPoint(centre) != window || !PointerTo(window, centre)) {
+        return false;
+    }
+    INPUT input[2] = {};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, input, sizeof input[0]) == 2;
 }
 
 std::vector<Received>& Frame::Messages()

@@ -44,6 +44,10 @@ private:
 // Moves the real pointer to (x, y) on the screen through the input queue, as a mouse would.
 void MovePointer(int x, int y);
 
+// Moves the real pointer to `screen` for a program whose `window` is to be in front; false when
+// the pointer does not get there.
+bool PointerTo(HWND window, POINT screen);
+
 // Moves the pointer to the centre of `window` and clicks the left button there with real input;
 // false when another window covers that point.
 bool ClickWithMouse(HWND window);
