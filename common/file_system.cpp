@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "common/buffered_file.h"
 #include "common/paths.h"
@@ -68,13 +67,6 @@ int DirectoryUsable(std::string_view path, std::string& resultName)
         return kDosPathNotFound;
     }
     return CreateUniqueFile(directory, resultName);
-}
-
-std::string EnvironmentValue(std::string_view name)
-{
-    const std::string key(name);
-    const char* value = key.empty() ? nullptr : std::getenv(key.c_str());
-    return value == nullptr ? std::string() : std::string(value);
 }
 
 int FileCopy(std::string_view source, std::string_view destination, void* buffer,

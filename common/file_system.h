@@ -67,8 +67,6 @@ int CreateUniqueFile(std::string_view directory, std::string& fullName,
 // there (left in place), and returns its full name. 0 or a DOS error.
 int DirectoryUsable(std::string_view path, std::string& resultName);
 
-// The value of an environment variable, empty when unset.
-std::string EnvironmentValue(std::string_view name);
 // The current directory with a trailing separator; empty when it cannot be read.
 std::string CurrentDirectory();
 

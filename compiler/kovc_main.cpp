@@ -1,6 +1,6 @@
 // The console front end of the compiler: prints every progress and error line that goes to the
 // log file, and exits with 0, 1 (out of memory) or 2 (an error was reported).
-#include "common/file_system.h"
+#include "common/environment.h"
 #include "compiler/driver.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // KOVC.EXE: the compiler as a Windows program without a main window. It shows the modeless
 // progress dialog, lets it work while sources are read, turns "Abort" into error 300 and, unless
 // -W was given, waits for "Ok" at the end. The compile work is the driver of the library.
-#include "common/file_system.h"
+#include "common/environment.h"
 #include "compiler/driver.h"
 
 #include <windows.h>

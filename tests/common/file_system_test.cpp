@@ -1,5 +1,5 @@
 // Tests of the file-system services: existence, attributes, delete, rename, unique files,
-// copying with date and attributes, environment values and case-insensitive names.
+// copying with date and attributes and case-insensitive names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -199,15 +199,6 @@ TEST(FileSystemTest, CopyReportsAShortWrite)
     EXPECT_EQ(FileCopy(source, dir.File("DST.TXT"), buffer, sizeof buffer, false), kBfShortWrite);
     DosClearFaults();
     EXPECT_EQ(ReadFile(dir.File("DST.TXT")), std::string(110, 'q'));
-}
-
-TEST(FileSystemTest, EnvironmentValue)
-{
-    test::SetEnvironment("KOV_TEST_VALUE", "some value");
-    EXPECT_EQ(EnvironmentValue("KOV_TEST_VALUE"), "some value");
-    test::SetEnvironment("KOV_TEST_VALUE", nullptr);
-    EXPECT_EQ(EnvironmentValue("KOV_TEST_VALUE"), "");
-    EXPECT_EQ(EnvironmentValue(""), "");
 }
 
 TEST(FileSystemTest, NamesResolveIgnoringCaseComponentByComponent)

@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "common/environment.h"
 #include "common/paths.h"
 #include "engine/runtime/dispatch.h"
 #include "engine/runtime/files/file_builtins.h"
 #include "engine/runtime/files/file_platform.h"
-#include "engine/shell/environment.h"
 
 namespace kov::runtime::files {
 
@@ -16,19 +16,14 @@ namespace {
 // The result of the last SHELL_TO_DOS: 0 when the program started, else the DOS error.
 int g_lastStart = 0;
 
-std::string Lookup(std::string_view name)
-{
-    return shell::ProcessEnvironmentValue(name);
-}
-
 // COMSPEC: the command interpreter the environment names; where there is no COMSPEC (POSIX
 // systems) the user's shell.
 void BuiltinComspec(Run& run)
 {
-    std::string value = Lookup("COMSPEC");
+    std::string value = EnvironmentValue("COMSPEC");
 #ifndef _WIN32
     if (value.empty()) {
-        value = Lookup("SHELL");
+        value = EnvironmentValue("SHELL");
     }
 #endif
     run.rt.stack.PushString(PathCut(value));
@@ -39,7 +34,7 @@ void BuiltinGetEnvironment(Run& run)
 {
     const std::string name = run.rt.stack.PopString(kNameArgumentMaximum);
     if (!run.rt.stop) {
-        run.rt.stack.PushString(Lookup(name));
+        run.rt.stack.PushString(EnvironmentValue(name));
     }
 }
 

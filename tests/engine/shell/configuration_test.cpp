@@ -1,4 +1,4 @@
-// Tests of the start-up configuration: environment lookup, arguments, the hand-off of a command
+// Tests of the start-up configuration: arguments, the hand-off of a command
 // line, the user id and the configuration directory with its checks.
 #include "engine/shell/configuration.h"
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/environment.h"
 #include "common/paths.h"
 #include "common/short_string.h"
 #include "tests/engine/shell/temp_dir.h"
@@ -47,31 +48,6 @@ std::string Normal(std::string path)
         StrUpper(path);
     }
     return path + kPathSeparator;
-}
-
-TEST(EnvironmentTest, NamesMatchIgnoringCaseAndTheFirstEntryWins)
-{
-    const char* block[] = {"PATH=/bin", "kov_id=ab",   "KOV_ID=cd", "KOV_IDX=zz",
-                           "KOV_LOG",   "KOV_CFG=a=b", nullptr};
-    EXPECT_EQ(FindEnvironmentEntry(block, "KOV_ID"), "ab");
-    EXPECT_EQ(FindEnvironmentEntry(block, "Kov_Id"), "ab");
-    EXPECT_EQ(FindEnvironmentEntry(block, "KOV_I"), "");   // a prefix of a name is no match
-    EXPECT_EQ(FindEnvironmentEntry(block, "KOV_LOG"), ""); // an entry without "="
-    EXPECT_EQ(FindEnvironmentEntry(block, "KOV_CFG"), "a=b");
-    EXPECT_EQ(FindEnvironmentEntry(block, ""), "");
-    EXPECT_EQ(FindEnvironmentEntry(nullptr, "PATH"), "");
-}
-
-TEST(EnvironmentTest, ProcessEnvironmentIgnoresCase)
-{
-#ifdef _WIN32
-    ASSERT_EQ(_putenv_s("kov_shell_probe", "found"), 0);
-#else
-    ASSERT_EQ(setenv("kov_shell_probe", "found", 1), 0);
-#endif
-    EXPECT_EQ(ProcessEnvironmentValue("KOV_SHELL_PROBE"), "found");
-    EXPECT_EQ(ProcessEnvironment()("Kov_Shell_Probe"), "found");
-    EXPECT_EQ(ProcessEnvironmentValue("KOV_SHELL_ABSENT"), "");
 }
 
 TEST(ConfigurationTest, DefaultArgumentsComeBeforeTheCommandLine)
