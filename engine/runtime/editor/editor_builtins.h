@@ -1,6 +1,7 @@
 // The editor built-ins on the current window: text, lines, cursor, search, and the editor commands.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace kov::runtime::editor {
@@ -21,5 +22,10 @@ void CloseOpenUndoGroups();
 // EXPAND_TABS takes its tab stops from the current buffer's format line; false for a buffer
 // without one or of fixed-length records.
 bool ReadFormatLine(std::string& text);
+
+// What binding the editor commands by name found wrong: a name the vocabulary does not know as
+// a command, a command of the vocabulary without a binding, two bindings on one number. Empty
+// when every command is bound once.
+std::span<const std::string> EditorCommandProblems();
 
 } // namespace kov::runtime::editor

@@ -14,68 +14,32 @@
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
 #include "engine/text/window_table.h"
+#include "vocabulary/vocabulary.h"
+
+#include <array>
+#include <string>
+#include <vector>
 
 namespace kov::runtime::editor {
 
 namespace {
 
-// Command numbers; the names are those of the vocabulary, the three unnamed ones are the
-// display's offset check and the document-mode switch.
-enum Command : int
+using CommandFn = void (*)();
+
+// An editor command bound by its name in the vocabulary, which gives its number, as the
+// built-ins are bound.
+struct NamedCommand
 {
-    kLeft = 1,
-    kRight = 2,
-    kUp = 3,
-    kDown = 4,
-    kHome = 5,
-    kEol = 6,
-    kPageUp = 7,
-    kPageDown = 8,
-    kTof = 9,
-    kEof = 10,
-    kNextPageBreak = 11,
-    kLastPageBreak = 12,
-    kWordLeft = 13,
-    kWordRight = 14,
-    kMarkPos = 16,
-    kGotoMark = 17,
-    kOffsetCheck = 18,
-    kFirstWord = 19,
-    kTabRight = 20,
-    kTabLeft = 21,
-    kIndent = 22,
-    kUndent = 23,
-    kDelChar = 24,
-    kBackSpace = 25,
-    kDelLine = 26,
-    kUndo = 27,
-    kBlockBegin = 28,
-    kBlockEnd = 29,
-    kColBlockBegin = 30,
-    kCopyBlock = 31,
-    kMoveBlock = 32,
-    kStrBlockBegin = 33,
-    kDeleteBlock = 35,
-    kBlockOff = 36,
-    kSaveFile = 41,
-    kDeleteWindow = 45,
-    kEraseWindow = 46,
-    kUnlinkWindow = 49,
-    kCreateWindow = 52,
-    kCr = 58,
-    kDocumentModeOn = 60,
-    kDocumentModeOff = 61,
-    kRedraw = 63,
-    kNewScreen = 64,
-    kKeyRecord = 67,
-    kPushUndo = 69,
-    kPopUndo = 70,
-    kMsLeft = 71,
-    kRedo = 80,
-    kVUp = 81,
-    kVDown = 82,
-    kVLeft = 100,
-    kVRight = 101,
+    std::string_view name;
+    CommandFn carry;
+};
+
+// A command the vocabulary does not name: the display's offset check and the document-mode
+// switch, bound by number.
+struct NumberedCommand
+{
+    std::uint8_t number;
+    CommandFn carry;
 };
 
 // ERASE_WINDOW: the window keeps its place but its buffer becomes an empty, unnamed text.
@@ -85,178 +49,129 @@ void EraseWindow(int window)
     display::Redraw();
 }
 
-// Carries out one command; false for a number that is not a command.
-bool Carry(int command, text::WindowRecord& w)
+const NamedCommand kNamedCommands[] = {
+    {"LEFT", [] { text::CursorLeft(); }},
+    {"V_LEFT", [] { text::CursorLeft(); }},
+    {"MS_LEFT",
+     [] {
+         if (CurrentWindow()->cursorColumn.value >= 2) {
+             text::CursorLeft();
+         }
+     }},
+    {"RIGHT", [] { text::CursorRight(); }},
+    {"V_RIGHT", [] { text::CursorRight(); }},
+    {"UP", [] { text::CursorUp(1); }},
+    {"V_UP", [] { text::CursorUp(1); }},
+    {"DOWN", [] { text::CursorDown(1); }},
+    {"V_DOWN", [] { text::CursorDown(1); }},
+    {"HOME", [] { text::CursorHome(); }},
+    {"EOL", [] { text::CursorEol(); }},
+    {"PAGE_UP", [] { text::PageUp(); }},
+    {"PAGE_DOWN", [] { text::PageDown(); }},
+    {"TOF", [] { text::TopOfFile(); }},
+    {"EOF", [] { text::EndOfFile(); }},
+    {"NEXT_PAGE_BREAK", [] { text::NextPageBreak(); }},
+    {"LAST_PAGE_BREAK", [] { text::LastPageBreak(); }},
+    {"WORD_LEFT", [] { text::WordLeft(); }},
+    {"WORD_RIGHT", [] { text::WordRight(); }},
+    {"FIRST_WORD", [] { text::FirstWord(); }},
+    {"TAB_RIGHT", [] { text::TabRight(); }},
+    {"TAB_LEFT", [] { text::TabLeft(); }},
+    {"MARK_POS", [] { text::MarkPos(); }},
+    {"GOTO_MARK", [] { text::GotoMark(); }},
+    {"INDENT", [] { text::Indent(); }},
+    {"UNDENT", [] { text::Undent(); }},
+    {"DEL_CHAR", [] { (void)text::DeleteChars(1); }},
+    {"BACK_SPACE", [] { text::BackSpace(); }},
+    {"DEL_LINE", [] { text::DeleteCursorLine(); }},
+    {"CR", [] { text::SplitLine(); }},
+    {"UNDO", [] { text::Undo(); }},
+    {"REDO", [] { text::Redo(); }},
+    {"PUSH_UNDO", [] { text::BeginUndoGroup(CurrentNumber()); }},
+    {"POP_UNDO", [] { text::EndUndoGroup(CurrentNumber()); }},
+    {"BLOCK_BEGIN", [] { text::BeginBlock(text::kLineBlock); }},
+    {"COL_BLOCK_BEGIN", [] { text::BeginBlock(text::kColumnBlock); }},
+    {"STR_BLOCK_BEGIN", [] { text::BeginBlock(text::kStreamBlock); }},
+    {"BLOCK_END", [] { text::EndBlock(); }},
+    {"COPY_BLOCK", [] { (void)text::CopyBlock(CurrentNumber()); }},
+    {"MOVE_BLOCK", [] { (void)text::MoveBlock(CurrentNumber()); }},
+    {"DELETE_BLOCK", [] { (void)text::DeleteBlock(CurrentNumber()); }},
+    {"BLOCK_OFF", [] { text::BlockOff(); }},
+    {"SAVE_FILE", [] { (void)text::SaveFile(); }},
+    {"DELETE_WINDOW", [] { text::DeleteWindow(); }},
+    {"ERASE_WINDOW", [] { EraseWindow(CurrentNumber()); }},
+    {"UNLINK_WINDOW", [] { text::UnlinkWindow(); }},
+    {"CREATE_WINDOW", [] { (void)text::NewWindow(); }},
+    {"REDRAW", [] { display::Redraw(); }},
+    {"NEW_SCREEN", [] { display::NewScreen(); }},
+    // Recording needs the runtime the storing macro runs in: the key path (a key bound to the
+    // command) and operation 57 carry it out before it reaches this table. Reached any other
+    // way the command does nothing.
+    {"KEY_RECORD", [] {}},
+};
+
+const NumberedCommand kNumberedCommands[] = {
+    {18, [] { text::CheckOffsetCommand(); }},
+    {60, [] { display::SetDocumentMode(true); }},
+    {61, [] { display::SetDocumentMode(false); }},
+};
+
+// The commands by number, bound once; a number without a command holds null. Problems found
+// while binding (a name the vocabulary does not know as a command, a vocabulary command
+// without a binding, two bindings on one number) are kept for the tests.
+struct CommandTable
 {
-    const int n = CurrentNumber();
-    switch (command) {
-    case kLeft:
-    case kVLeft:
-        text::CursorLeft();
-        break;
-    case kMsLeft:
-        if (w.cursorColumn.value >= 2) {
-            text::CursorLeft();
+    std::array<CommandFn, 256> commands{};
+    std::vector<std::string> problems;
+};
+
+const CommandTable& Commands()
+{
+    static const CommandTable table = [] {
+        CommandTable t;
+        auto bind = [&t](std::uint8_t number, CommandFn carry) {
+            if (t.commands[number] != nullptr) {
+                t.problems.push_back("two commands on number " + std::to_string(number));
+            }
+            t.commands[number] = carry;
+        };
+        for (const NamedCommand& c : kNamedCommands) {
+            const vocabulary::Procedure* p = vocabulary::FindEditorCommand(c.name);
+            if (p == nullptr) {
+                t.problems.push_back(std::string(c.name) + " is no editor command");
+                continue;
+            }
+            bind(p->number.code, c.carry);
         }
-        break;
-    case kRight:
-    case kVRight:
-        text::CursorRight();
-        break;
-    case kUp:
-    case kVUp:
-        text::CursorUp(1);
-        break;
-    case kDown:
-    case kVDown:
-        text::CursorDown(1);
-        break;
-    case kHome:
-        text::CursorHome();
-        break;
-    case kEol:
-        text::CursorEol();
-        break;
-    case kPageUp:
-        text::PageUp();
-        break;
-    case kPageDown:
-        text::PageDown();
-        break;
-    case kTof:
-        text::TopOfFile();
-        break;
-    case kEof:
-        text::EndOfFile();
-        break;
-    case kNextPageBreak:
-        text::NextPageBreak();
-        break;
-    case kLastPageBreak:
-        text::LastPageBreak();
-        break;
-    case kWordLeft:
-        text::WordLeft();
-        break;
-    case kWordRight:
-        text::WordRight();
-        break;
-    case kFirstWord:
-        text::FirstWord();
-        break;
-    case kTabRight:
-        text::TabRight();
-        break;
-    case kTabLeft:
-        text::TabLeft();
-        break;
-    case kMarkPos:
-        text::MarkPos();
-        break;
-    case kGotoMark:
-        text::GotoMark();
-        break;
-    case kOffsetCheck:
-        text::CheckOffsetCommand();
-        break;
-    case kIndent:
-        text::Indent();
-        break;
-    case kUndent:
-        text::Undent();
-        break;
-    case kDelChar:
-        (void)text::DeleteChars(1);
-        break;
-    case kBackSpace:
-        text::BackSpace();
-        break;
-    case kDelLine:
-        text::DeleteCursorLine();
-        break;
-    case kCr:
-        text::SplitLine();
-        break;
-    case kUndo:
-        text::Undo();
-        break;
-    case kRedo:
-        text::Redo();
-        break;
-    case kPushUndo:
-        text::BeginUndoGroup(n);
-        break;
-    case kPopUndo:
-        text::EndUndoGroup(n);
-        break;
-    case kBlockBegin:
-        text::BeginBlock(text::kLineBlock);
-        break;
-    case kColBlockBegin:
-        text::BeginBlock(text::kColumnBlock);
-        break;
-    case kStrBlockBegin:
-        text::BeginBlock(text::kStreamBlock);
-        break;
-    case kBlockEnd:
-        text::EndBlock();
-        break;
-    case kCopyBlock:
-        (void)text::CopyBlock(n);
-        break;
-    case kMoveBlock:
-        (void)text::MoveBlock(n);
-        break;
-    case kDeleteBlock:
-        (void)text::DeleteBlock(n);
-        break;
-    case kBlockOff:
-        text::BlockOff();
-        break;
-    case kSaveFile:
-        (void)text::SaveFile();
-        break;
-    case kDeleteWindow:
-        text::DeleteWindow();
-        break;
-    case kEraseWindow:
-        EraseWindow(n);
-        break;
-    case kUnlinkWindow:
-        text::UnlinkWindow();
-        break;
-    case kCreateWindow:
-        (void)text::NewWindow();
-        break;
-    case kDocumentModeOn:
-    case kDocumentModeOff:
-        display::SetDocumentMode(command == kDocumentModeOn);
-        break;
-    case kRedraw:
-        display::Redraw();
-        break;
-    case kNewScreen:
-        display::NewScreen();
-        break;
-    case kKeyRecord:
-        // Recording needs the runtime the storing macro runs in: the key path (a key bound to
-        // the command) and operation 57 carry it out before it reaches this table. Reached any
-        // other way the command does nothing.
-        break;
-    default:
-        return false;
-    }
-    return true;
+        for (const NumberedCommand& c : kNumberedCommands) {
+            bind(c.number, c.carry);
+        }
+        for (const vocabulary::Procedure& p : vocabulary::Procedures()) {
+            if (p.isCommand && t.commands[p.number.code] == nullptr) {
+                t.problems.push_back(std::string(p.name) + " has no binding");
+            }
+        }
+        return t;
+    }();
+    return table;
 }
 
 } // namespace
 
+std::span<const std::string> EditorCommandProblems()
+{
+    return Commands().problems;
+}
+
 void ExecuteEditorCommand(int command)
 {
-    text::WindowRecord* w = CurrentWindow();
-    if (w == nullptr || !Carry(command, *w)) {
+    const CommandFn carry = command >= 0 && command < 256
+                                ? Commands().commands[static_cast<std::size_t>(command)]
+                                : nullptr;
+    if (CurrentWindow() == nullptr || carry == nullptr) {
         return;
     }
+    carry();
     if (Calls().refreshDisplay != nullptr) {
         Calls().refreshDisplay();
     }

@@ -1,9 +1,11 @@
 // With every part of the engine installed, each word of the vocabulary reaches a handler of its
-// own, except the few the engine does not carry out, which stop the macro with error 7.
+// own, except the few the engine does not carry out, which stop the macro with error 7; and each
+// editor command is bound once.
 #include <algorithm>
 #include <string>
 
 #include "engine/runtime/dispatch.h"
+#include "engine/runtime/editor/editor_builtins.h"
 #include "tests/engine/engine_fixture.h"
 
 namespace kov::runtime::testing {
@@ -15,7 +17,7 @@ bool NotCarried(std::string_view name)
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-TEST(VocabularyCoverageTest, EveryBuiltinAndSystemVariableHasAHandler)
+TEST(VocabularyCoverageTest, EveryBuiltinSystemVariableAndEditorCommandHasAHandler)
 {
     shell::BindEngineBuiltins();
     std::string missing;
@@ -44,6 +46,11 @@ TEST(VocabularyCoverageTest, EveryBuiltinAndSystemVariableHasAHandler)
     }
     EXPECT_TRUE(missing.empty()) << "without a handler:\n" << missing;
     EXPECT_TRUE(bound.empty()) << "not carried out, yet bound:\n" << bound;
+    std::string commands;
+    for (const std::string& p : editor::EditorCommandProblems()) {
+        commands += p + "\n";
+    }
+    EXPECT_TRUE(commands.empty()) << commands;
 }
 
 using NotCarriedOutTest = EngineTest;
