@@ -13,6 +13,7 @@
 #include "engine/editing/editing_state.h"
 #include "engine/editing/reformat.h"
 #include "engine/editing/text_ops.h"
+#include "engine/runtime/builtin_args.h"
 #include "engine/runtime/editor/editor_internal.h"
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
@@ -76,8 +77,7 @@ void BuiltinDelChars(Run& run)
 // short lines as well as wrapping long ones, next non-zero runs "TEXT^NEXT_PARAGRAPH" after it.
 void BuiltinWordWrapLine(Run& run)
 {
-    const std::int32_t next = PopArg(run);
-    const std::int32_t join = PopArg(run);
+    const auto [join, next] = PopArgs<IntArg, IntArg>(run);
     text::WindowRecord* w = CurrentWindow();
     if (run.rt.stop || w == nullptr) {
         return;
@@ -93,12 +93,13 @@ void BuiltinWordWrapLine(Run& run)
 // lines with equal keys in their order. The whole sort is one undo group.
 void BuiltinQsortLines(Run& run)
 {
-    const bool ignoreCase = PopArg(run) != 0;
-    const bool descending = PopArg(run) != 0;
-    const std::int32_t toCol = PopArg(run);
-    const std::int32_t fromCol = std::max(PopArg(run), 1);
-    std::int32_t last = PopArg(run);
-    const std::int32_t first = std::max(PopArg(run), 1);
+    const auto [firstArg, lastArg, fromColArg, toCol, descendingArg, ignoreCaseArg] =
+        PopArgs<IntArg, IntArg, IntArg, IntArg, IntArg, IntArg>(run);
+    const std::int32_t first = std::max(firstArg, 1);
+    std::int32_t last = lastArg;
+    const std::int32_t fromCol = std::max(fromColArg, 1);
+    const bool descending = descendingArg != 0;
+    const bool ignoreCase = ignoreCaseArg != 0;
     text::WindowRecord* w = CurrentWindow();
     if (run.rt.stop || w == nullptr) {
         return;
@@ -147,10 +148,7 @@ void BuiltinQsortLines(Run& run)
 // inclusive) as found text; a first line of 0 or less takes the highlight away.
 void BuiltinSetHighlight(Run& run)
 {
-    const std::int32_t col2 = PopArg(run);
-    const std::int32_t line2 = PopArg(run);
-    const std::int32_t col1 = PopArg(run);
-    const std::int32_t line1 = PopArg(run);
+    const auto [line1, col1, line2, col2] = PopArgs<IntArg, IntArg, IntArg, IntArg>(run);
     text::WindowRecord* w = CurrentWindow();
     if (run.rt.stop || w == nullptr) {
         return;

@@ -1,6 +1,7 @@
 // The built-ins of numbered marks, the mark stack, mark records and block extension.
 #include "engine/editing/blocks.h"
 #include "engine/editing/marks.h"
+#include "engine/runtime/builtin_args.h"
 #include "engine/runtime/windows/window_families.h"
 
 namespace kov::runtime::windows {
@@ -32,12 +33,8 @@ void BuiltinPopMark(Run&)
 // SET_MARK_RECORD(entry, position, line, column, row, left offset).
 void BuiltinSetMarkRecord(Run& run)
 {
-    const std::int32_t leftOffset = PopArg(run);
-    const std::int32_t row = PopArg(run);
-    const std::int32_t column = PopArg(run);
-    const std::int32_t line = PopArg(run);
-    const std::int32_t position = PopArg(run);
-    const std::int32_t entry = PopArg(run);
+    const auto [entry, position, line, column, row, leftOffset] =
+        PopArgs<IntArg, IntArg, IntArg, IntArg, IntArg, IntArg>(run);
     if (!run.rt.stop) {
         text::SetMarkRecord(entry, position, line, column, row, leftOffset);
     }
@@ -47,12 +44,8 @@ void BuiltinSetMarkRecord(Run& run)
 // outside 1..10 / 1..3 reads as zeros.
 void BuiltinGetMarkRecord(Run& run)
 {
-    const std::int32_t leftOffsetSlot = PopArg(run);
-    const std::int32_t rowSlot = PopArg(run);
-    const std::int32_t columnSlot = PopArg(run);
-    const std::int32_t lineSlot = PopArg(run);
-    const std::int32_t position = PopArg(run);
-    const std::int32_t entry = PopArg(run);
+    const auto [entry, position, lineSlot, columnSlot, rowSlot, leftOffsetSlot] =
+        PopArgs<IntArg, IntArg, IntArg, IntArg, IntArg, IntArg>(run);
     if (run.rt.stop) {
         return;
     }
