@@ -9,7 +9,7 @@
 namespace kov::shell::win32 {
 namespace {
 
-class WindowsClipboard final : public platform::Clipboard
+class WindowsClipboardImpl final : public platform::Clipboard
 {
 public:
     bool Open() override { return OpenClipboard(Shell().frame) != FALSE; }
@@ -61,10 +61,10 @@ public:
 
 } // namespace
 
-void InstallWindowsClipboard()
+platform::Clipboard& WindowsClipboard()
 {
-    static WindowsClipboard clipboard;
-    platform::InstallClipboard(&clipboard);
+    static WindowsClipboardImpl clipboard;
+    return clipboard;
 }
 
 } // namespace kov::shell::win32

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "engine/platform/view_window.h"
+#include "engine/platform/views.h"
 #include "engine/shell/win32/gdi_surface.h"
 
 namespace kov::text {

@@ -362,7 +362,7 @@ text::WindowRecord* RecordOf(HWND child)
     return view ? view->Record() : nullptr;
 }
 
-platform::ViewWindow* ViewOfChild(std::uintptr_t child)
+platform::ViewWindow* ViewOfChild(platform::WindowHandle child)
 {
     return ViewOfHandle(reinterpret_cast<HWND>(child));
 }

@@ -1,19 +1,14 @@
-// Assembles the engine for the Windows shell.
+// Assembles the engine for the Windows shell: one Engine over the shell's platform record.
 #include "engine/shell/win32/engine_wiring.h"
 
 #include <windows.h>
 
 #include <memory>
 
-#include "engine/runtime/keys/key_dispatch.h"
-#include "engine/runtime/keys/win32/win32_keys.h"
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/runtime_host.h"
-#include "engine/shell/builtins/shell_loop.h"
-#include "engine/shell/engine_builtins.h"
+#include "engine/shell/engine.h"
 #include "engine/shell/win32/shell_win32.h"
-#include "engine/text/vm.h"
-#include "engine/text/window_table.h"
 
 namespace kov::shell::win32 {
 namespace {
@@ -44,6 +39,7 @@ struct Assembly
 {
     WindowsRuntimeHost host;
     std::unique_ptr<runtime::Runtime> rt;
+    std::unique_ptr<Engine> engine;
 };
 
 Assembly& TheAssembly()
@@ -52,47 +48,15 @@ Assembly& TheAssembly()
     return assembly;
 }
 
-void PostCommand(std::uint16_t id, std::int32_t lParam)
-{
-    PostMessageA(Shell().frame, WM_COMMAND, id, static_cast<LPARAM>(lParam));
-}
-
-void RestoreWindow(int window)
-{
-    if (const text::WindowRecord* w = text::Window(window); w && w->child) {
-        SendMessageA(Shell().client, WM_MDIRESTORE, static_cast<WPARAM>(w->child), 0);
-    }
-}
-
-void UseCommandLine(std::string_view line)
-{
-    WinShell& s = Shell();
-    s.savedArguments = s.arguments;
-    s.arguments = SplitCommandLine(std::string(line));
-}
-
-void RestoreCommandLine()
-{
-    WinShell& s = Shell();
-    s.arguments = s.savedArguments;
-}
-
 } // namespace
 
 void StartEngine(const std::string& programDirectory)
 {
-    runtime::InstallEngineBuiltins();
-    text::VmInit();
-    text::InitWindowTable();
     Assembly& a = TheAssembly();
     a.rt = std::make_unique<runtime::Runtime>(&a.host);
     a.rt->SetProgramDirectory(programDirectory);
-    shell::AttachRuntime(*a.rt);
-    runtime::keys::win32::InstallWindowsKeys();
-    runtime::keys::Hooks().restoreWindow = &RestoreWindow;
-    shell::Hooks().postCommand = &PostCommand;
-    shell::Hooks().useCommandLine = &UseCommandLine;
-    shell::Hooks().restoreCommandLine = &RestoreCommandLine;
+    a.engine = std::make_unique<Engine>(WindowsRecord(), *a.rt);
+    a.engine->Start();
     Shell().rt = a.rt.get();
 }
 
@@ -101,18 +65,20 @@ runtime::Runtime& EngineRuntime()
     return *TheAssembly().rt;
 }
 
+Engine& TheEngine()
+{
+    return *TheAssembly().engine;
+}
+
 void StopEngine()
 {
     Assembly& a = TheAssembly();
     if (!a.rt) {
         return;
     }
-    runtime::keys::SetKeyInput(nullptr);
-    shell::Hooks() = {};
     Shell().rt = nullptr;
+    a.engine.reset();
     a.rt.reset();
-    text::ShutdownWindowTable();
-    text::VmShutdown();
 }
 
 } // namespace kov::shell::win32

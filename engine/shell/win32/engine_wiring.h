@@ -1,11 +1,14 @@
-// The one place where the Windows shell assembles the engine it runs: built-ins, virtual
-// memory, window table, the runtime with its host, the key sources and the loop hooks.
+// The one place where the Windows shell assembles the engine it runs: the runtime with its host
+// and the Engine over the shell's platform record.
 #pragma once
 
 #include <string>
 
 namespace kov::runtime {
 class Runtime;
+}
+namespace kov::shell {
+class Engine;
 }
 
 namespace kov::shell::win32 {
@@ -14,6 +17,8 @@ namespace kov::shell::win32 {
 void StartEngine(const std::string& programDirectory);
 // The runtime every macro of the shell runs in; only valid between StartEngine and StopEngine.
 runtime::Runtime& EngineRuntime();
+// The engine itself, over the same runtime.
+Engine& TheEngine();
 // Shuts the engine down again: windows, buffers and virtual memory.
 void StopEngine();
 

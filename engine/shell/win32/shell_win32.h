@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/view_window.h"
+#include "engine/platform/platform.h"
 #include "engine/shell/win32/gdi_surface.h"
 
 namespace kov::runtime {
@@ -135,14 +135,16 @@ void UpdateCaption(int window);
 void FlushViews();
 // Destroys document windows whose record is gone.
 void DropOrphanViews();
-// Installs the view host, the status window and the message boxes of the Windows shell.
+// The platform record of the Windows shell, which the engine is started over.
+platform::Platform WindowsRecord();
+// Makes document window captions follow file names, once the windows exist.
 void InstallWindowServices();
-// Installs the Windows clipboard as the engine's clipboard.
-void InstallWindowsClipboard();
+// The Windows clipboard, the clipboard of the record.
+platform::Clipboard& WindowsClipboard();
 // The record behind a document window, or null.
 text::WindowRecord* RecordOf(HWND child);
 // The text area behind a document window handle, or null.
-platform::ViewWindow* ViewOfChild(std::uintptr_t child);
+platform::ViewWindow* ViewOfChild(platform::WindowHandle child);
 // Every drawing call on window n's text area is also passed to mirror (null: none).
 void SetViewMirror(int window, platform::Surface* mirror);
 

@@ -1,5 +1,6 @@
-// The platform services of the Windows shell: message boxes, the status window of the control
-// library, and the view host that finds document windows and drives the frame.
+// The platform record of the Windows shell: message boxes, the status window of the control
+// library, the document windows and the frame, the wait cursor and the clipboard, over the
+// Windows key input, key names and libraries.
 #include <windows.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "engine/display/display_state.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/status_window.h"
+#include "engine/platform/win32/win32_platform.h"
 #include "engine/runtime/dll_registry.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/change_observer.h"
@@ -65,6 +67,16 @@ public:
             s.statusCalls.lineColumn(s.status, line, column);
         }
     }
+    void PageLine(std::int32_t page, std::int32_t line) override
+    {
+        WinShell& s = Shell();
+        const text::WindowRecord* w = text::Windows().current;
+        const std::int32_t column = w ? w->cursorColumn.value : 1;
+        platform::RecordedStatus().LineColumn(line, column);
+        if (s.status && s.statusCalls.pageLine) {
+            s.statusCalls.pageLine(s.status, page, line, column);
+        }
+    }
     void Line(std::int32_t line) override { LineColumn(line, platform::RecordedStatus().column); }
     void Column(std::int32_t column) override
     {
@@ -80,17 +92,24 @@ public:
     }
 };
 
-class WindowsViewHost final : public platform::ViewHost
+// The document windows and the frame: views by handle, MDI activation, moves, showing and
+// restoring, posting window commands and the command line of a handed-over launch.
+class WindowsViews final : public platform::Views, public platform::FrameWindow
 {
 public:
-    platform::ViewWindow* ViewOf(std::uintptr_t child) override { return ViewOfChild(child); }
-    std::uintptr_t ActiveChild() override
+    bool Present() const override { return true; }
+    platform::ViewWindow* ViewOf(platform::WindowHandle child) override
+    {
+        return ViewOfChild(child);
+    }
+    platform::WindowHandle ActiveChild() override
     {
         HWND client = Shell().client;
-        return client ? static_cast<std::uintptr_t>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0))
+        return client ? static_cast<platform::WindowHandle>(
+                            SendMessageA(client, WM_MDIGETACTIVE, 0, 0))
                       : 0;
     }
-    void ActivateChild(std::uintptr_t child) override
+    void ActivateChild(platform::WindowHandle child) override
     {
         if (HWND client = Shell().client) {
             SendMessageA(client, WM_MDIACTIVATE, static_cast<WPARAM>(child), 0);
@@ -102,31 +121,39 @@ public:
             RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
         }
     }
-    void ShowLineColumn(std::int32_t line, std::int32_t column) override
-    {
-        platform::Status().LineColumn(line, column);
-    }
-    void ShowPageLine(std::int32_t page, std::int32_t line) override
-    {
-        WinShell& s = Shell();
-        const text::WindowRecord* w = text::Windows().current;
-        const std::int32_t column = w ? w->cursorColumn.value : 1;
-        platform::RecordedStatus().LineColumn(line, column);
-        if (s.status && s.statusCalls.pageLine) {
-            s.statusCalls.pageLine(s.status, page, line, column);
-        }
-    }
-    bool MoveChild(std::uintptr_t child, const platform::PixelRect& rect) override
+    bool MoveChild(platform::WindowHandle child, const platform::PixelRect& rect) override
     {
         return MoveWindow(reinterpret_cast<HWND>(child), rect.left, rect.top, rect.Width(),
                           rect.Height(), TRUE) != FALSE;
     }
     void ShowDocumentWindow(int window) override { ShowRecord(window, 1); }
+    void RestoreDocumentWindow(int window) override
+    {
+        if (const text::WindowRecord* w = text::Window(window); w && w->child) {
+            SendMessageA(Shell().client, WM_MDIRESTORE, static_cast<WPARAM>(w->child), 0);
+        }
+    }
     void CloseFrame() override
     {
         if (HWND frame = Shell().frame) {
             DestroyWindow(frame);
         }
+    }
+    bool PostWindowCommand(std::uint16_t id, std::int32_t lParam) override
+    {
+        PostMessageA(Shell().frame, WM_COMMAND, id, static_cast<LPARAM>(lParam));
+        return true;
+    }
+    void UseCommandLine(std::string_view line) override
+    {
+        WinShell& s = Shell();
+        s.savedArguments = s.arguments;
+        s.arguments = SplitCommandLine(std::string(line));
+    }
+    void RestoreCommandLine() override
+    {
+        WinShell& s = Shell();
+        s.arguments = s.savedArguments;
     }
 };
 
@@ -156,7 +183,7 @@ public:
 };
 
 // Long operations show the wait cursor.
-class WindowsDisplayNotify final : public platform::DisplayNotify
+class WindowsProgress final : public platform::ProgressFeedback
 {
 public:
     void Progress(std::int32_t, std::int32_t) override {}
@@ -185,20 +212,26 @@ private:
 
 } // namespace
 
-void InstallWindowServices()
+platform::Platform WindowsRecord()
 {
     static WindowsMessages messages;
     static WindowsStatus status;
-    static WindowsViewHost host;
-    static WindowsDisplayNotify notify;
-    platform::Services services = platform::Current();
-    services.messages = &messages;
-    services.display = &notify;
-    platform::Install(services);
-    platform::InstallStatusWindow(&status);
+    static WindowsViews views;
+    static WindowsProgress progress;
+    static platform::win32::Win32Platform system;
+    platform::Platform record = system.Record();
+    record.messages = &messages;
+    record.status = &status;
+    record.views = &views;
+    record.frame = &views;
+    record.progress = &progress;
+    record.clipboard = &WindowsClipboard();
+    return record;
+}
+
+void InstallWindowServices()
+{
     static WindowsChangeObserver changes;
-    display::StartDisplay(&host);
-    InstallWindowsClipboard();
     text::ObserveChanges(&changes);
 }
 
