@@ -18,8 +18,13 @@ build-win32: setup
 	cmake --preset win32 >/dev/null
 	cmake --build --preset win32 -j $(JOBS)
 
-# `make run FILES="a.c b.h"` opens those files.
-run: build build-win32
+# `make run FILES="a.c b.h"` opens those files. It builds only what it runs: the compiled
+# start-up macros (with kovc) and the editor's Windows programs, no tests or benchmarks.
+run: setup
+	cmake --preset host >/dev/null
+	cmake --build --preset host -j $(JOBS) --target macros
+	cmake --preset win32 >/dev/null
+	cmake --build --preset win32 -j $(JOBS) --target kovara kovlib kovtools
 	@bash scripts/run-editor $(FILES)
 
 # Both test builds run even when the first fails; the result is failure when either failed.

@@ -34,8 +34,9 @@ std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args
     return static_cast<std::uint32_t>(result);
 }
 
-// Shared objects found by dlopen: a bare name is looked for in the current directory first,
-// then on the loader's path. Names match files case-insensitively, as module names are
+// Shared objects found by dlopen: a bare name is looked for in the engine's own directory, then
+// on the system's library path, never in the current directory (a file there must not stand in
+// for a library a macro imports). Names match files case-insensitively, as module names are
 // upper-cased by macros.
 class PosixLoader final : public LibraryLoader
 {
@@ -44,24 +45,21 @@ public:
 
     ModuleHandle Load(const std::string& fileName) override
     {
-        const std::string path = ResolveExistingPath(fileName);
-        void* handle = Open(path, RTLD_NOW | RTLD_LOCAL);
+        const std::string path = Locate(fileName);
+        void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle != nullptr) {
             return reinterpret_cast<ModuleHandle>(handle);
         }
         // The failure codes of loading: a file that is there but does not load is not a valid
         // library.
-        const bool present = path.find('/') == std::string::npos
-                                 ? access(("./" + path).c_str(), F_OK) == 0
-                                 : access(path.c_str(), F_OK) == 0;
-        return present ? 11 : 2;
+        return path.find('/') != std::string::npos && access(path.c_str(), F_OK) == 0 ? 11 : 2;
     }
 
     ModuleHandle FindLoaded(std::string_view name) override
     {
         // RTLD_NOLOAD counts the module once more when it is loaded; that count is given back
         // at once, so the handle stays valid exactly as long as the module's other users keep it.
-        void* handle = Open(ResolveExistingPath(FileName(name)), RTLD_NOW | RTLD_NOLOAD);
+        void* handle = dlopen(Locate(FileName(name)).c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (handle == nullptr) {
             return 0;
         }
@@ -85,16 +83,36 @@ public:
     }
 
 private:
-    static void* Open(const std::string& path, int flags)
+    // The name to hand to dlopen: a name with a directory as written (matched ignoring case);
+    // a bare name in the engine's own directory when it is there, else as it is, for the
+    // system's search.
+    static std::string Locate(const std::string& fileName)
     {
-        void* handle = nullptr;
-        if (path.find('/') == std::string::npos) {
-            handle = dlopen(("./" + path).c_str(), flags);
+        if (fileName.find('/') != std::string::npos) {
+            return ResolveExistingPath(fileName);
         }
-        if (handle == nullptr) {
-            handle = dlopen(path.c_str(), flags);
+        const std::string own = ResolveExistingPath(OwnDirectory() + fileName);
+        return FileExists(own) == 1 ? own : fileName;
+    }
+
+    // The directory of the module holding the engine, with a trailing separator.
+    static std::string OwnDirectory()
+    {
+        Dl_info info{};
+        std::string path;
+        if (dladdr(reinterpret_cast<void*>(&NativeLibraries), &info) != 0 &&
+            info.dli_fname != nullptr) {
+            path = info.dli_fname;
         }
-        return handle;
+        // The main program may be named relative to where it was started: the system knows
+        // its full name.
+        if (path.empty() || path[0] != '/') {
+            char buffer[4096];
+            const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+            path.assign(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
+        const std::size_t slash = path.find_last_of('/');
+        return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     }
 };
 

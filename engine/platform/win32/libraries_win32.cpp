@@ -31,6 +31,9 @@ ModuleHandle FailureCode(DWORD error)
     }
 }
 
+// The application's folder, System32 and added folders (LOAD_LIBRARY_SEARCH_DEFAULT_DIRS).
+constexpr DWORD kSearchDefaultDirs = 0x00001000;
+
 // A call through a thunk that restores the stack pointer.
 std::uint32_t CallFunction(void* function, const std::vector<CallArgument>& args)
 {
@@ -73,7 +76,11 @@ public:
     {
         // No system error box for a missing or broken library: the caller gets the code.
         const UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-        HMODULE module = LoadLibraryA(fileName.c_str());
+        // A bare name is looked for beside the program and in the system's folders, never in
+        // the current directory; a name with a folder is that file.
+        const bool bare = fileName.find_first_of("\\/:") == std::string::npos;
+        HMODULE module = bare ? LoadLibraryExA(fileName.c_str(), nullptr, kSearchDefaultDirs)
+                              : LoadLibraryA(fileName.c_str());
         const DWORD error = module == nullptr ? GetLastError() : 0;
         SetErrorMode(mode);
         return module != nullptr ? reinterpret_cast<ModuleHandle>(module) : FailureCode(error);

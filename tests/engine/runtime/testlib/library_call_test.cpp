@@ -1,5 +1,10 @@
 // Macros calling functions of a dynamic library built by the project, through IMPORT
 // declarations and the library-call operation; the DLL registry that finds the libraries.
+#include <filesystem>
+#include <fstream>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <map>
 
 #include "engine/runtime/dll_registry.h"
@@ -174,6 +179,28 @@ TEST(DllRegistryTest, NativeLoaderFindsTheTestLibrary)
     // A library that is not there reports "file not found".
     EXPECT_EQ(registry.Register("NOSUCHLB", false), 2u);
 }
+
+#ifndef _WIN32
+// A bare library name is looked for beside the engine and on the system's path, never in the
+// current directory: a file there of that name is not taken for the library, while a name
+// with a directory still means that file.
+TEST(DllRegistryTest, BareNamesAreNotLookedForInTheCurrentDirectory)
+{
+    const std::filesystem::path start = std::filesystem::current_path();
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("kovlib-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    std::ofstream(scratch / "PLANTED.so") << "not a library";
+    std::filesystem::current_path(scratch);
+    DllRegistry registry;
+    EXPECT_EQ(registry.Register("PLANTED", false), 2u);
+    EXPECT_EQ(registry.Loader().Load("./PLANTED.so"), 11u);
+    // The test library beside the test program is found from anywhere.
+    EXPECT_TRUE(IsModuleHandle(registry.Register("KOVTEST", false)));
+    std::filesystem::current_path(start);
+    std::filesystem::remove_all(scratch);
+}
+#endif
 
 // KOV_REGISTERDLL and the macros' library calls share the engine's registry.
 TEST_F(CompiledTest, LibraryCallsUseTheEngineRegistry)
