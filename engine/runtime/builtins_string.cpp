@@ -4,6 +4,7 @@
 
 #include "common/formatting.h"
 #include "common/paths.h"
+#include "engine/runtime/builtin_args.h"
 #include "engine/runtime/dispatch.h"
 
 namespace kov::runtime {
@@ -220,9 +221,7 @@ void BuiltinShortenStr(Run& run)
 // PAD_STR(var s, length, pad): pads variable s with pad's first character to length.
 void BuiltinPadStr(Run& run)
 {
-    const std::string pad = PopStr(run, 1);
-    const std::int32_t length = PopArg(run);
-    const std::int32_t slot = PopArg(run);
+    const auto [slot, length, pad] = PopArgs<IntArg, IntArg, StrArgOf<1>>(run);
     if (run.rt.stop || pad.empty()) {
         return;
     }
@@ -322,22 +321,20 @@ void BuiltinFexpand(Run& run)
 }
 
 // PARSE_STR(key, source), PARSE_INT(key, source), PARSE_HEX_INT(key, source).
+using KeyArg = StrArgOf<255>;
 void BuiltinParseStr(Run& run)
 {
-    const std::string source = PopStr(run);
-    const std::string key = PopStr(run, 255);
+    const auto [key, source] = PopArgs<KeyArg, StrArg>(run);
     PushStr(run, ParseStr(key, source));
 }
 void BuiltinParseInt(Run& run)
 {
-    const std::string source = PopStr(run);
-    const std::string key = PopStr(run, 255);
+    const auto [key, source] = PopArgs<KeyArg, StrArg>(run);
     PushInt(run, ParseInt(key, source));
 }
 void BuiltinParseHexInt(Run& run)
 {
-    const std::string source = PopStr(run);
-    const std::string key = PopStr(run, 255);
+    const auto [key, source] = PopArgs<KeyArg, StrArg>(run);
     PushInt(run, ParseHexInt(ParseStr(key, source, 255)));
 }
 

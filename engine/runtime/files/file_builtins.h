@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/runtime/builtin_args.h"
 #include "engine/runtime/dispatch.h"
 
 namespace kov::runtime::files {
 
 // The longest file name or path a built-in takes from its argument (a short string).
 inline constexpr std::uint16_t kNameArgumentMaximum = 255;
+// A file name or path argument, for PopArgs.
+using NameArg = StrArgOf<kNameArgumentMaximum>;
 
 // Binds each handler of the list by its vocabulary name; a name the vocabulary does not know is
 // a programming error.

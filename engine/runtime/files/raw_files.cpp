@@ -83,9 +83,7 @@ void Opened(Run& run, int error, DosHandle handle, std::int32_t slot)
 // S_OPEN_FILE(name, mode, var handle).
 void BuiltinOpenFile(Run& run)
 {
-    const std::int32_t slot = PopArg(run);
-    const std::int32_t mode = PopArg(run);
-    const std::string name = run.rt.stack.PopString(kNameArgumentMaximum);
+    const auto [name, mode, slot] = PopArgs<NameArg, IntArg, IntArg>(run);
     if (run.rt.stop) {
         return;
     }
@@ -104,8 +102,7 @@ void BuiltinOpenFile(Run& run)
 // S_CREATE_FILE(name, var handle).
 void BuiltinCreateFile(Run& run)
 {
-    const std::int32_t slot = PopArg(run);
-    const std::string name = run.rt.stack.PopString(kNameArgumentMaximum);
+    const auto [name, slot] = PopArgs<NameArg, IntArg>(run);
     if (run.rt.stop) {
         return;
     }
@@ -132,9 +129,7 @@ void BuiltinCloseFile(Run& run)
 // end of the file).
 void BuiltinReadBytes(Run& run)
 {
-    const std::int32_t count = PopArg(run);
-    const std::int32_t handle = PopArg(run);
-    const std::int32_t slot = PopArg(run);
+    const auto [slot, handle, count] = PopArgs<IntArg, IntArg, IntArg>(run);
     if (!ReadyForHandle(run, handle, Output::Str, slot)) {
         return;
     }
@@ -153,9 +148,7 @@ void BuiltinReadBytes(Run& run)
 // S_WRITE_BYTES(s, handle, var written).
 void BuiltinWriteBytes(Run& run)
 {
-    const std::int32_t slot = PopArg(run);
-    const std::int32_t handle = PopArg(run);
-    const std::string bytes = run.rt.stack.PopString();
+    const auto [bytes, handle, slot] = PopArgs<StrArg, IntArg, IntArg>(run);
     if (!ReadyForHandle(run, handle, Output::Int, slot)) {
         return;
     }
@@ -170,8 +163,7 @@ void BuiltinWriteBytes(Run& run)
 // S_GET_FILE_PTR(handle, var position).
 void BuiltinGetFilePtr(Run& run)
 {
-    const std::int32_t slot = PopArg(run);
-    const std::int32_t handle = PopArg(run);
+    const auto [handle, slot] = PopArgs<IntArg, IntArg>(run);
     if (!ReadyForHandle(run, handle, Output::Int, slot)) {
         return;
     }
@@ -186,9 +178,7 @@ void BuiltinGetFilePtr(Run& run)
 // position, 2 from the end.
 void BuiltinMoveFilePtr(Run& run)
 {
-    const std::int32_t offset = PopArg(run);
-    const std::int32_t method = PopArg(run);
-    const std::int32_t handle = PopArg(run);
+    const auto [handle, method, offset] = PopArgs<IntArg, IntArg, IntArg>(run);
     if (!ReadyForHandle(run, handle)) {
         return;
     }

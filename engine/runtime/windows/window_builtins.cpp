@@ -11,6 +11,7 @@
 #include "engine/display/update_cycle.h"
 #include "engine/editing/blocks.h"
 #include "engine/platform/platform.h"
+#include "engine/runtime/builtin_args.h"
 #include "engine/runtime/windows/window_families.h"
 #include "engine/text/file_paths.h"
 #include "engine/text/line_store.h"
@@ -156,10 +157,7 @@ void BuiltinSwitchWinId(Run& run)
 // SIZE_WINDOW(x1, y1, x2, y2): places the document window on those character cells.
 void BuiltinSizeWindow(Run& run)
 {
-    const std::int32_t y2 = PopArg(run);
-    const std::int32_t x2 = PopArg(run);
-    const std::int32_t y1 = PopArg(run);
-    const std::int32_t x1 = PopArg(run);
+    const auto [x1, y1, x2, y2] = PopArgs<IntArg, IntArg, IntArg, IntArg>(run);
     if (run.rt.stop) {
         return;
     }
