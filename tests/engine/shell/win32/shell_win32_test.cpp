@@ -206,15 +206,18 @@ TEST_F(ShellTest, ActivationRunsKovActivateOnceForActivationsBeforeTheLoopTurns)
     };
     const std::string before = log();
     // Whether or not the window system announced the first activation already, two more
-    // activations before the loop turns run the macro exactly once.
+    // activations before the loop turns leave one announcement pending, which the loop's next
+    // turn carries out once. (The display is shared with other tests: the checks follow each
+    // step at once, before another program can move the activation.)
     SendMessageA(Shell().frame, WM_ACTIVATEAPP, TRUE, 0);
     SendMessageA(Shell().frame, WM_ACTIVATEAPP, TRUE, 0);
-    Settle();
+    EXPECT_EQ(Shell().activation, Activation::Pending);
+    ASSERT_TRUE(PumpWaiting());
     EXPECT_EQ(log(), before + "activate,");
-    // Deactivation runs nothing.
+    EXPECT_EQ(Shell().activation, Activation::Idle);
+    // Deactivation announces nothing.
     SendMessageA(Shell().frame, WM_ACTIVATEAPP, FALSE, 0);
-    Settle();
-    EXPECT_EQ(log(), before + "activate,");
+    EXPECT_EQ(Shell().activation, Activation::Idle);
 }
 
 TEST_F(ShellTest, KeysMoveTheCursorCharactersAreTypedAndF2Saves)
