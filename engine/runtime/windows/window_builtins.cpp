@@ -201,11 +201,19 @@ void BuiltinLinkWindow(Run& run)
     }
 }
 
-// MAKE_WINDOW_VISIBLE(w): shows window w on screen; nothing without a window system.
+// MAKE_WINDOW_VISIBLE(w): shows window w on screen. Without a window system the window counts
+// as shown, so that typed keys reach a window a macro made (as they reach the windows of a
+// headless session).
 void BuiltinMakeWindowVisible(Run& run)
 {
-    if (const int n = PopWindowNumber(run); n != 0 && platform::HasWindowSystem()) {
+    const int n = PopWindowNumber(run);
+    if (n == 0) {
+        return;
+    }
+    if (platform::HasWindowSystem()) {
         platform::Frame().ShowDocumentWindow(n);
+    } else if (text::WindowRecord* w = text::Window(n)) {
+        w->shown = 1;
     }
 }
 

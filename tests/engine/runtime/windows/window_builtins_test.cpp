@@ -342,10 +342,13 @@ TEST_F(WindowBuiltinsTest, GeometryInCharacterCells)
     EXPECT_EQ(Body("return((WIN_CWIDTH * 1000000) + (WIN_CHEIGHT * 10000) + WIN_PWIDTH);"),
               19040160);
     EXPECT_EQ(Body("return(WIN_PHEIGHT);"), 64);
-    // Without a window system these only leave the window as it is.
+    // Without a window system these only leave the window as it is, but for counting as shown,
+    // so that typing reaches it.
+    w.shown = 0;
     EXPECT_EQ(Body("SIZE_WINDOW(1, 1, 20, 10); MAKE_WINDOW_VISIBLE(1); UPDATE_WINDOW; "
                    "return(WIN_X1);"),
               10);
+    EXPECT_EQ(w.shown, 1);
 }
 
 // Records the document-window requests the built-ins hand to the window system.
