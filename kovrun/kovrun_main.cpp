@@ -13,6 +13,7 @@
 #include "engine/runtime/macro_loader.h"
 #include "engine/runtime/runtime.h"
 #include "engine/shell/engine.h"
+#include "engine/text/buffer_record.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
 #include "engine/text/file_save.h"
@@ -193,10 +194,10 @@ int main(int argc, char** argv)
     record.messages = &messages;
     record.keyInput = &keyInput;
 
+    // The program's own command line, as macros see it (PARAM_STR), is the files it names: the
+    // editor's start-up macros open those, and find them already loaded here.
     ConsoleHost host;
-    for (int i = 1; i < argc; ++i) {
-        host.arguments.emplace_back(argv[i]);
-    }
+    host.arguments = files;
     runtime::Runtime rt(&host);
     rt.SetProgramDirectory(home.empty() ? OwnDirectory(argv[0]) : home);
     shell::Engine engine(record, rt);
@@ -214,6 +215,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kovrun: no window for %s\n", file.c_str());
             return kExitFatal;
         }
+        // Line ends are detected, as the editor opens files, so that each file keeps its own.
+        text::Buffer(text::Windows().count)->fileType = text::kFileTypeDetect;
         if (!text::LoadFile(file, text::kLoadLinesNow, false)) {
             std::fprintf(stdout, "%s: error %u\n", file.c_str(), text::ErrorLevel());
         }
