@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Every macro command line the engine runs by its fixed name, run through kovrun with the macro
+# library and KovProc loaded: each must be found (no error 5001, kovrun's status 4), must run
+# without an error box, and, where its effect shows headless, must have it.
+# Arguments: kovrun macro-home
+set -u
+kovrun=$1 built=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home/MAC"
+cp "$built/MAC/KOV.MCL" "$built/MAC/KOVPROC.MAC" "$built/MAC/KOVLOGO.MAC" "$work/home/MAC/"
+cd "$work"
+failures=0
+
+fail() {
+    echo "FAIL $1: $2"
+    failures=$((failures + 1))
+}
+
+# names LINE [EXPECTED-OUTPUT-PATTERN]: runs the line in a window holding a.txt.
+names() {
+    printf 'alpha beta\n' >a.txt
+    timeout 60 "$kovrun" --home "$work/home" --load KOV.MCL --load KovProc a.txt --run "$1" >out.txt 2>err.txt
+    local status=$?
+    if [ "$status" != 0 ] || [ -s err.txt ]; then
+        fail "$1" "status $status: $(cat err.txt)"
+    elif [ -n "${2:-}" ] && ! grep -q -- "$2" out.txt; then
+        fail "$1" "no '$2' in: $(cat out.txt)"
+    fi
+}
+
+names 'KOVLOGO /M=0'
+names 'KOVLOGO /M=1' 'Kovara'
+names 'KOV^KOV_BEGIN' 'a.txt is already open'
+names 'UpdateToolboxes'
+names 'KovActivate'
+names 'KOERROR'
+names 'PARMLOAD /M=1' 'a.txt is already open'
+names 'ProcDragDrop'
+names 'MOUSE^STATOP /T=11' 'Overtype'
+names 'KOVHELP^KOVHELP_CONTEXT' 'Ctrl+F find'
+names 'QUICKLOAD /F=0' 'No such recent file'
+names 'WINDOW^WINOP /T=15'
+names 'Window^WinOp /T=1'
+names 'Window^WinOp /T=8'
+names 'Window^WinOp /T=10'
+names 'Window^WinOp /T=11'
+names 'STAT^STATOP /T=33' 'a.txt: line 1, column 1, Unix line ends'
+names 'FINDWIN /NM=1'
+names 'TEXT^NEXT_PARAGRAPH'
+names 'PRINT^TRANSHF'
+names 'MOUSE^MouseRClick' 'Ctrl+V paste'
+names 'MOUSE^MouseDblClick'
+names 'KODEBUG /B=0/N=MAIN/FN=TEST.MAC' 'Debugging MAIN of TEST.MAC'
+names 'KODEBUG /B=1'
+names 'KODEBUG /B=2'
+names 'KODEBUG /B=3'
+names 'KeyMac^MakeKeyMac' 'Ctrl+Shift+P plays it'
+names 'EXIT'
+
+# session NAME EXPECTED-A EXPECTED-B ARGS...: a.txt and b.txt open in two windows (b current
+# after the start), kovrun's arguments follow; both files are compared afterwards.
+session() {
+    local name=$1 wantA=$2 wantB=$3
+    shift 3
+    printf 'alpha beta\n\npara two\n' >a.txt
+    printf 'bee\n' >b.txt
+    timeout 60 "$kovrun" --home "$work/home" --load KOV.MCL --load KovProc a.txt b.txt \
+        --run KOV^KOV_BEGIN "$@" >out.txt 2>err.txt
+    local status=$?
+    printf "$wantA" >wantA.txt
+    printf "$wantB" >wantB.txt
+    if [ "$status" != 0 ] || [ -s err.txt ]; then
+        fail "$name" "status $status: $(cat err.txt)"
+    elif ! cmp -s a.txt wantA.txt || ! cmp -s b.txt wantB.txt; then
+        fail "$name" "files differ: $(od -c a.txt) $(od -c b.txt)"
+    fi
+}
+
+# Start-up brings the last file of the command line to the front; FINDWIN selects the other.
+session front 'alpha beta\n\npara two\n' 'Xbee\n' --keys 'X<Ctrl+S>'
+session findwin 'Xalpha beta\n\npara two\n' 'bee\n' --run 'FINDWIN /NM=1' --keys 'X<Ctrl+S>'
+# The next paragraph starts on its first line.
+session next_paragraph 'alpha beta\n\nXpara two\n' 'bee\n' --run 'FINDWIN /NM=1' \
+    --run TEXT^NEXT_PARAGRAPH --keys 'X<Ctrl+S>'
+# A double click marks the word under the cursor; Ctrl+C copies it.
+session double_click 'alpha beta\n\npara twobeta\n' 'bee\n' --run 'FINDWIN /NM=1' \
+    --keys '<Right><Right><Right><Right><Right><Right><Right>' --run MOUSE^MouseDblClick \
+    --keys '<Ctrl+C><Ctrl+End><Ctrl+V><Ctrl+S>'
+# Closing saves each changed file (headless nobody can answer the question, so nothing is
+# lost) and ends the editor.
+session exit_saves 'alpha beta\n\npara two\nend\n' 'bee!\n' --keys '<End>!' \
+    --run 'FINDWIN /NM=1' --keys '<Ctrl+End><Enter>end' --run EXIT
+grep -q 'Save changes to .*a.txt' out.txt || fail exit_saves "no question: $(cat out.txt)"
+
+exit $failures
