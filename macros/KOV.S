@@ -15,7 +15,8 @@ GLOBAL
 }
 
 // MessageBoxA and its answers, for the Windows editor only.
-IMPORT INT MessageBoxA(DWORD owner, ASCIIZ message, ASCIIZ caption, DWORD style) USER32;
+IMPORT INT MessageBoxA(DWORD owner, ASCIIZ message, ASCIIZ caption, DWORD style)
+    USER32 'MessageBoxA';
 
 // The options line of OPTIONS.KOV, or '' when there is none.
 STR OPTIONS_LINE
@@ -162,11 +163,13 @@ MACRO PARMLOAD
 INT ASK_SAVE(STR name)
 {
     INT answer;
-    if (FRAME_HANDLE == 0) {
+    // A document window without a window handle: no window system.
+    if (WINDOW_HANDLE == 0) {
         MAKE_MESSAGE('Save changes to ' + name + '? Yes (no one to ask)');
         return(1);
     }
-    answer = MessageBoxA(FRAME_HANDLE, 'Save changes to ' + name + '?', 'Kovara', 3 + 32);
+    // Yes / No / Cancel, a question mark, modal to all of the editor's windows.
+    answer = MessageBoxA(FRAME_HANDLE, 'Save changes to ' + name + '?', 'Kovara', 3 + 32 + 8192);
     if (answer == 6) {
         return(1);
     }

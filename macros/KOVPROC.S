@@ -4,8 +4,9 @@
 MACRO_FILE KovProc;
 
 // Window management of the Windows editor.
-IMPORT INT SendMessageA(DWORD window, DWORD message, DWORD wparam, DWORD lparam) USER32;
-IMPORT INT ShowWindow(DWORD window, DWORD command) USER32;
+IMPORT INT SendMessageA(DWORD window, DWORD message, DWORD wparam, DWORD lparam)
+    USER32 'SendMessageA';
+IMPORT INT ShowWindow(DWORD window, DWORD command) USER32 'ShowWindow';
 
 // The toolbox shows what can be done now.
 // FIXME: no toolbox exists yet; only the status line is brought up to date.

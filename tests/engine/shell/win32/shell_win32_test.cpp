@@ -483,13 +483,35 @@ TEST_F(ShellTest, AHandedOverCommandLineOpensItsFileInTheRunningEditor)
     EXPECT_EQ(text::Windows().count, 2);
 }
 
-TEST_F(ShellTest, ClosingWithUnsavedChangesKeepsTheEditorOpen)
+// Answers the next message box titled "Kovara" with the button id, from another thread, while
+// the editor's thread waits in the box; the box's text is kept in asked.
+std::thread AnswerBox(int button, std::string& asked)
+{
+    return std::thread([button, &asked] {
+        for (int i = 0; i < 500; ++i) {
+            if (HWND box = FindWindowA("#32770", "Kovara")) {
+                char text[256] = {};
+                GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+                asked = text;
+                PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+                return;
+            }
+            Sleep(20);
+        }
+    });
+}
+
+TEST_F(ShellTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheEditorOpen)
 {
     const fs::path file = WriteText("keep.txt", "x\n");
     Start(file.string());
     Type("changed ");
+    std::string asked;
+    std::thread answer = AnswerBox(IDCANCEL, asked);
     SendMessageA(Shell().frame, WM_CLOSE, 0, 0);
+    answer.join();
     Settle();
+    EXPECT_NE(asked.find("Save changes to "), std::string::npos) << asked;
     ASSERT_NE(Shell().frame, nullptr);
     EXPECT_EQ(ReadFile(file), "x\n");
     Key(VK_F2);
