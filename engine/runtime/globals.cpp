@@ -2,11 +2,19 @@
 #include "engine/runtime/globals.h"
 
 #include <algorithm>
+#include <new>
 
 #include "common/short_string.h"
 #include "engine/runtime/macro_file.h"
+#include "engine/settings/engine_values.h"
 
 namespace kov::runtime {
+
+namespace {
+
+constexpr std::uint16_t kNoMemory = 1002;
+
+} // namespace
 
 GlobalStore::GlobalStore(AddressSpace& addresses) : addresses_(addresses)
 {
@@ -68,19 +76,29 @@ const GlobalRecord& GlobalStore::Find(std::string_view name, GlobalType type)
 
 void GlobalStore::Add(const Key& key, GlobalType type, std::int32_t i, std::string_view s)
 {
-    auto* r = new GlobalRecord;
-    r->type = type;
-    r->name = key.View();
-    r->intValue = i;
-    if (type == GlobalType::Str) {
-        r->strValue = NewTextString(static_cast<std::uint16_t>(s.size()));
-        if (r->strValue == nullptr) {
-            delete r;
-            return;
+    // A global that finds no memory is not made; the macro sees ERROR_LEVEL 1002.
+    auto* r = new (std::nothrow) GlobalRecord;
+    if (r == nullptr) {
+        Values().errorLevel = kNoMemory;
+        return;
+    }
+    try {
+        r->type = type;
+        r->name = key.View();
+        r->intValue = i;
+        if (type == GlobalType::Str) {
+            r->strValue = NewTextString(static_cast<std::uint16_t>(s.size()));
+            if (r->strValue == nullptr) {
+                throw std::bad_alloc();
+            }
+            r->strValue->Assign(s);
+            r->strAddress = addresses_.Register(r->strValue.get(), BlockSize(*r->strValue),
+                                                RegionKind::LongString);
         }
-        r->strValue->Assign(s);
-        r->strAddress =
-            addresses_.Register(r->strValue.get(), BlockSize(*r->strValue), RegionKind::LongString);
+    } catch (const std::bad_alloc&) {
+        delete r;
+        Values().errorLevel = kNoMemory;
+        return;
     }
     GlobalRecord*& head = buckets_[BucketOf(key.text[0])];
     r->next = head;

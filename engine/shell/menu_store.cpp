@@ -1,6 +1,8 @@
 // The macro menu store.
 #include "engine/shell/menu_store.h"
 
+#include <new>
+
 namespace kov::shell {
 namespace {
 
@@ -65,7 +67,14 @@ MenuStatus MenuStore::CreateItem(std::int32_t handle)
     if (!menu) {
         return MenuStatus::BadHandle;
     }
-    menu->emplace_back();
+    if (menu->size() >= std::size_t(kMenuItemsMaximum)) {
+        return MenuStatus::NoMemory;
+    }
+    try {
+        menu->emplace_back();
+    } catch (const std::bad_alloc&) {
+        return MenuStatus::NoMemory;
+    }
     return MenuStatus::Ok;
 }
 
@@ -75,11 +84,18 @@ MenuStatus MenuStore::SetItem(std::int32_t handle, std::int32_t item, const Menu
     if (!menu) {
         return MenuStatus::BadHandle;
     }
+    if (item > kMenuItemsMaximum) {
+        return MenuStatus::NoMemory;
+    }
     if (item >= 1) {
-        if (menu->size() < std::size_t(item)) {
-            menu->resize(std::size_t(item));
+        try {
+            if (menu->size() < std::size_t(item)) {
+                menu->resize(std::size_t(item));
+            }
+            (*menu)[std::size_t(item - 1)] = fields;
+        } catch (const std::bad_alloc&) {
+            return MenuStatus::NoMemory;
         }
-        (*menu)[std::size_t(item - 1)] = fields;
     }
     return MenuStatus::Ok;
 }
@@ -92,7 +108,11 @@ MenuStatus MenuStore::SetText(std::int32_t handle, std::int32_t item, std::int32
         return MenuStatus::BadHandle;
     }
     if (MenuItem* it = ItemOf(*menu, item)) {
-        it->text[FieldIndex(field)].assign(text);
+        try {
+            it->text[FieldIndex(field)].assign(text);
+        } catch (const std::bad_alloc&) {
+            return MenuStatus::NoMemory;
+        }
     }
     return MenuStatus::Ok;
 }

@@ -18,7 +18,12 @@ enum class MenuStatus
     Ok,
     BadHandle, // outside 1..30 or an empty slot
     NoHandles, // every handle is in use
+    NoMemory,  // the menu would pass kMenuItemsMaximum items, or memory ran out
 };
+
+// Items one menu may hold: a menu is a list a user picks from, and a macro asking for item
+// 2147483647 must not make the engine try to hold that many.
+inline constexpr std::int32_t kMenuItemsMaximum = 65535;
 
 // One menu item: three strings and three integers, numbered 1..3.
 struct MenuItem

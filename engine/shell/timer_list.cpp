@@ -1,6 +1,8 @@
 // The timer event list: creation, removal and the servicing walk.
 #include "engine/shell/timer_list.h"
 
+#include <new>
+
 #include <iterator>
 
 namespace kov::shell {
@@ -22,7 +24,12 @@ std::uint16_t TimerList::Insert(Event event, std::int32_t now)
     }
     event.id = lastId_;
     event.due = AddTicks(now, event.interval);
-    events_.push_front(std::move(event));
+    // A timer that finds no memory is not made: its id is 0.
+    try {
+        events_.push_front(std::move(event));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return lastId_;
 }
 
@@ -32,7 +39,11 @@ std::uint16_t TimerList::AddMacro(std::string_view commandLine, std::uint16_t in
     Event event;
     event.interval = interval;
     event.mode = static_cast<std::uint8_t>(mode & 0xFF);
-    event.commandLine.assign(commandLine.substr(0, 255));
+    try {
+        event.commandLine.assign(commandLine.substr(0, 255));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return Insert(std::move(event), now);
 }
 

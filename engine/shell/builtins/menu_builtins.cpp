@@ -1,5 +1,6 @@
 // Menu built-ins over the macro menu store; a bad handle stops the macro with error 20, a full
 // store with error 21.
+#include "engine/settings/engine_values.h"
 #include "engine/shell/builtins/shell_families.h"
 #include "engine/shell/shell_state.h"
 
@@ -12,6 +13,7 @@ using runtime::Run;
 
 constexpr int kErrorBadMenu = 20;
 constexpr int kErrorNoMenus = 21;
+constexpr std::uint16_t kNoMemory = 1002;
 
 // Turns a store status into the run's error; true when the built-in may go on.
 bool Check(Run& run, MenuStatus status)
@@ -24,6 +26,11 @@ bool Check(Run& run, MenuStatus status)
         return false;
     case MenuStatus::NoHandles:
         runtime::Fail(run, kErrorNoMenus);
+        return false;
+    case MenuStatus::NoMemory:
+        // The menu stays as it was; the macro learns of it as of any engine operation that
+        // found no memory.
+        runtime::Values().errorLevel = kNoMemory;
         return false;
     }
     return false;

@@ -154,6 +154,15 @@ TEST_F(ShellBuiltinsTest, MenuStore)
         {"INT a; INT b; a = MENU_CREATE; b = MENU_CREATE; MENU_DELETE(a); "
          "return((MENU_CREATE * 10) + b);",
          12},
+        // A menu holds at most 65535 items: asking for more is ERROR_LEVEL 1002 and leaves it.
+        {"INT m; m = MENU_CREATE; MENU_SET_ITEM(m, 2, 'a', '', '', 1, 2, 3); "
+         "MENU_SET_ITEM(m, 2147483647, 'x', 'y', 'z', 4, 5, 6); "
+         "return((MENU_COUNT(m) * 10000) + ERROR_LEVEL);",
+         21002},
+        {"INT m; m = MENU_CREATE; MENU_SET_ITEM(m, 65535, '', '', '', 0, 0, 0); "
+         "ERROR_LEVEL = 0; MENU_CREATE_ITEM(m); "
+         "return((MENU_COUNT(m) - 65000) * 10000 + ERROR_LEVEL);",
+         5351002},
     };
     for (const Case& c : cases) {
         shell::ResetShell();
