@@ -520,5 +520,19 @@ TEST_F(ShellTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheEditorOpen)
     EXPECT_EQ(ReadFile(file), "changed x\n");
 }
 
+TEST_F(ShellTest, ClosingAndNotSavingEndsTheEditorAndLeavesTheFile)
+{
+    const fs::path file = WriteText("drop.txt", "x\n");
+    Start(file.string());
+    Type("changed ");
+    std::string asked;
+    std::thread answer = AnswerBox(IDNO, asked);
+    SendMessageA(Shell().frame, WM_CLOSE, 0, 0);
+    answer.join();
+    EXPECT_NE(asked.find("drop.txt"), std::string::npos) << asked;
+    EXPECT_EQ(Shell().frame, nullptr);
+    EXPECT_EQ(ReadFile(file), "x\n");
+}
+
 } // namespace
 } // namespace kov::shell::win32
