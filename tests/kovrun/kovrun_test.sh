@@ -29,6 +29,9 @@ check 4 "" "" --run NOSUCH
 check 4 "5001" "" --run NOSUCH --load HELLO --run LEVEL
 printf 'one\n' >"$work/text.txt"
 check 0 "" "" "$work/text.txt" --save
+# Files named on the command line load with their line ends detected: a Unix file is two lines.
+printf 'one\ntwo' >"$work/unix.txt"
+check 0 "2 two" "" "$work/unix.txt" --load HELLO --run LINES
 # Keys: assigned ones act, unassigned characters are typed, options act in the order given.
 printf 'one\n' >"$work/typed.txt"
 check 0 $'hello key F5\nhello char Esc' "" "$work/typed.txt" --keys "x<F5>" --load HELLO \
