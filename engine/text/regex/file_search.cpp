@@ -1,6 +1,8 @@
 // Searching a disk file through the buffered file unit.
 #include "engine/text/regex/file_search.h"
 
+#include <algorithm>
+
 #include "common/buffered_file.h"
 #include "engine/text/regex/last_match.h"
 #include "engine/text/regex/matcher.h"
@@ -48,6 +50,33 @@ struct OpenFile
 
 } // namespace
 
+namespace {
+
+// Reads the file's lines with its own line ends, found in its first bytes as loading finds
+// them: a line feed before any carriage return makes Unix lines, a carriage return first DOS
+// lines. A file with neither keeps the current terminator.
+void UseFileLineEnds(BufferedFile& file)
+{
+    if (BfFill(file) != kBfOk) {
+        (void)BfRewind(file);
+        return;
+    }
+    const std::uint8_t* begin = file.Data();
+    const std::uint8_t* end = begin + std::min<std::size_t>(file.fill, 2048);
+    const std::uint8_t* lf = std::find(begin, end, 10);
+    const std::uint8_t* cr = std::find(begin, end, 13);
+    if (lf != end && lf < cr) {
+        file.terminator1 = 10;
+        file.terminator2 = 0;
+    } else if (cr != end) {
+        file.terminator1 = 13;
+        file.terminator2 = 10;
+    }
+    (void)BfRewind(file);
+}
+
+} // namespace
+
 FileSearchResult SearchFile(std::string_view fileName, std::string_view pattern,
                             const PatternOptions& options)
 {
@@ -65,6 +94,7 @@ FileSearchResult SearchFile(std::string_view fileName, std::string_view pattern,
         return {0, static_cast<std::uint16_t>(e)};
     }
     OpenFile open{file};
+    UseFileLineEnds(*file);
 
     CurrentLine source;
     Matcher matcher(code, source);

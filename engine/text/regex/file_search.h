@@ -21,9 +21,10 @@ struct FileSearchResult
     std::uint16_t errorLevel = 0;
 };
 
-// Reads fileName line by line (lines of up to 2048 characters, with the file unit's current
-// terminator) and returns the first line that pattern matches. A match does not go on into the
-// next line: a line end followed by more pattern code matches only at the end of the line.
+// Reads fileName line by line (lines of up to 2048 characters, ending as the file's first line
+// end shows, DOS or Unix; the file unit's current terminator when it has none) and returns the
+// first line that pattern matches. A match does not go on into the next line: a line end followed
+// by more pattern code matches only at the end of the line.
 FileSearchResult SearchFile(std::string_view fileName, std::string_view pattern,
                             const PatternOptions& options);
 

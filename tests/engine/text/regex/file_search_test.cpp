@@ -1,6 +1,7 @@
 // SEARCH_FILE over files on disk: the first matching line, case, and the error numbers.
 #include "engine/text/regex/file_search.h"
 
+#include "common/buffered_file.h"
 #include "engine/text/regex/pattern.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,28 @@ TEST_F(SearchFileTest, LinesLongerThan2048AreSearchedInPieces)
     const std::string path = Write("long.txt", std::string(2048, 'x') + "needle\r\nend\r\n");
     EXPECT_EQ(SearchFile(path, "needle", OptionsFromFlags(0)).line, 2);
     EXPECT_EQ(SearchFile(path, "end", OptionsFromFlags(0)).line, 3);
+}
+
+// Each file is read with its own line ends, whatever the current terminator: a Unix file is not
+// one long line under CR LF, nor a DOS file lines with a carriage return at the end under LF.
+TEST_F(SearchFileTest, EachFileIsReadWithItsOwnLineEnds)
+{
+    std::string unix, dos;
+    for (int i = 1; i <= 3000; ++i) {
+        unix += "line " + std::to_string(i) + "\n";
+        dos += "line " + std::to_string(i) + "\r\n";
+    }
+    const std::string unixPath = Write("unix.txt", unix);
+    const std::string dosPath = Write("dos.txt", dos);
+    const TerminatorPair current = BfCurrentTerminator();
+    for (const TerminatorPair terminator : {TerminatorPair{13, 10}, TerminatorPair{10, 0}}) {
+        BfSetCurrentTerminator(terminator);
+        for (const std::string& path : {unixPath, dosPath}) {
+            EXPECT_EQ(SearchFile(path, "line 2999", OptionsFromFlags(0)).line, 2999) << path;
+            EXPECT_EQ(SearchFile(path, "^line 7$", OptionsFromFlags(kFlagRegExp)).line, 7) << path;
+        }
+    }
+    BfSetCurrentTerminator(current);
 }
 
 TEST_F(SearchFileTest, ReportsErrors)
