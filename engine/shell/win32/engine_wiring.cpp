@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "engine/runtime/keys/win32/win32_key_macro.h"
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/runtime_host.h"
 #include "engine/shell/engine.h"
@@ -48,6 +49,15 @@ Assembly& TheAssembly()
     return assembly;
 }
 
+// The record field of the status window: 0 idle, 1 recording, 2 playing a keystroke macro.
+void ShowRecordState(int state)
+{
+    WinShell& s = Shell();
+    if (s.status && s.statusCalls.record) {
+        s.statusCalls.record(s.status, state);
+    }
+}
+
 } // namespace
 
 void StartEngine(const std::string& programDirectory)
@@ -57,6 +67,9 @@ void StartEngine(const std::string& programDirectory)
     a.rt->SetProgramDirectory(programDirectory);
     a.engine = std::make_unique<Engine>(WindowsRecord(), *a.rt);
     a.engine->Start();
+    // Keystroke macros record through the journal hook and play by injected input.
+    runtime::keys::win32::InstallWindowsKeyMacros();
+    runtime::keys::win32::WindowsKeyMacros().showState = &ShowRecordState;
     Shell().rt = a.rt.get();
 }
 

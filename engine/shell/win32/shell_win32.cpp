@@ -95,6 +95,7 @@ void LoadStatusWindowCalls()
     c.mode = reinterpret_cast<decltype(c.mode)>(find("STATWINMODE"));
     c.caps = reinterpret_cast<decltype(c.caps)>(find("STATWINCAPS"));
     c.numLock = reinterpret_cast<decltype(c.numLock)>(find("STATWINNUMLOCK"));
+    c.record = reinterpret_cast<decltype(c.record)>(find("STATWINRECORD"));
 }
 
 LRESULT CALLBACK KeyboardHook(int code, WPARAM wParam, LPARAM lParam)

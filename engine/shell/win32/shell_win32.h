@@ -47,6 +47,7 @@ struct StatusWindowCalls
     LONG(WINAPI* mode)(HWND status, LONG insert) = nullptr;
     LONG(WINAPI* caps)(HWND status, LONG on) = nullptr;
     LONG(WINAPI* numLock)(HWND status, LONG on) = nullptr;
+    LONG(WINAPI* record)(HWND status, LONG state) = nullptr;
 };
 
 // Activation states (see the frame's WM_ACTIVATEAPP).

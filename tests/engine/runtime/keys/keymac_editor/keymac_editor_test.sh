@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# keymac_editor_test.sh BIN-DIR KOVC-EXE MACRO-SOURCES SESSION-DIR WORK-DIR KOVTOOLS-DLL
+# A keystroke macro in KOVARA.EXE under Wine, typed with X key events: F11 (KEY_RECORD, added
+# to the shipped key map for the test) records an edit of the first line, KEYMAC^MakeKeyMac
+# stores it and binds it to F5, F5 plays it on the three lines below, F2 saves; the file is
+# compared byte for byte. Screenshots while recording and after playing stay in WORK-DIR.
+set -u
+bin=$1 kovc=$2 sources=$3 src=$4 work=$5 kovtools=$6
+here=$(cd "$(dirname "$0")" && pwd)
+root=$here/../../../../..
+wine_run=$root/scripts/wine-run
+command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/setup.sh)"; exit 77; }
+
+rm -rf "$work"
+mkdir -p "$work/MAC"
+cp "$bin/KOVARA.EXE" "$bin/KOVLIB.DLL" "$work/"
+# The control library gives the editor its status window, whose record field shows the state.
+cp "$kovtools" "$work/KOVTOOLS.DLL"
+cp "$sources/KOV.S" "$src/KEYMAC.S" "$work/MAC/"
+# The shipped key map with F11 bound to KEY_RECORD.
+awk '{ print } bind && /^\{$/ { print "    CMD_TO_KEY(378, KEY_RECORD, 0);"; bind = 0 }
+     /^MACRO BIND$/ { bind = 1 }' "$sources/KEYS.S" >"$work/MAC/KEYS.S"
+grep -q 'CMD_TO_KEY(378, KEY_RECORD, 0)' "$work/MAC/KEYS.S" || { echo "FAIL: F11 not bound"; exit 1; }
+(cd "$work/MAC" && for s in KEYS KOV KEYMAC; do
+    "$wine_run" "$kovc" -W "$s.S" >"$s.log" 2>&1 || { echo "kovc $s.S failed"; cat "$s.log"; exit 1; }
+done) || exit 1
+
+"$wine_run" --start || exit 1
+state=${KOV_WINE_DIR:-$root/build/wine}
+export DISPLAY=":$(cat "$state/xvfb.display")"
+winpath() { echo "Z:${1//\//\\}"; }
+
+printf 'alpha\nbeta\ngamma\ndelta\n' >"$work/text.txt"
+printf '// alpha;\n// beta;\n// gamma;\n// delta;\n' >"$work/expected.txt"
+
+KOV_WINE_TIMEOUT=90 "$wine_run" "$work/KOVARA.EXE" "$(winpath "$work/text.txt")" &
+editor=$!
+window=""
+for _ in $(seq 1 100); do
+    window=$(xdotool search --name '^Kovara$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.2
+done
+[ -n "$window" ] || { echo "FAIL: no editor window"; kill "$editor"; exit 1; }
+sleep 1
+
+status=0
+xdotool windowfocus "$window"
+sleep 0.3
+shot() {
+    xwd -silent -root >"$work/screen.xwd" && python3 "$root/scripts/xwd2png" "$work/screen.xwd" "$work/$1.png" 0 0 960 768
+    rm -f "$work/screen.xwd"
+}
+xdotool key F11 Home
+xdotool type --delay 20 '// '
+xdotool key End semicolon
+shot recording
+xdotool key Down F11
+sleep 0.5
+for _ in 1 2 3; do
+    xdotool key F5
+    sleep 1
+done
+shot played
+xdotool key F2
+for _ in $(seq 1 50); do
+    cmp -s "$work/text.txt" "$work/expected.txt" && break
+    sleep 0.2
+done
+if ! cmp -s "$work/text.txt" "$work/expected.txt"; then
+    echo "FAIL: saved text differs"; od -c "$work/text.txt" | head -8; status=1
+fi
+
+xdotool windowfocus "$window" key alt+F4
+for _ in $(seq 1 50); do
+    kill -0 "$editor" 2>/dev/null || break
+    sleep 0.2
+done
+if kill -0 "$editor" 2>/dev/null; then
+    echo "FAIL: the editor did not close"; status=1
+    kill "$editor"
+fi
+wait "$editor" 2>/dev/null
+[ "$status" = 0 ] && echo "keystroke macro session passed"
+exit $status
