@@ -30,7 +30,9 @@ INT_PTR CALLBACK ProgressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_INITDIALOG:
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == kButton || LOWORD(wParam) == IDCANCEL) {
+        // Return reaches the dialog as IDOK (the default button's id) or as the focused
+        // button's own id; either ends the run, as Esc and a click do.
+        if (LOWORD(wParam) == kButton || LOWORD(wParam) == IDCANCEL || LOWORD(wParam) == IDOK) {
             (g_state.working ? g_state.abortRequested : g_state.finished) = true;
             return TRUE;
         }
@@ -117,6 +119,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
         g_state.working = false;
         if (dialog != nullptr && !driver.NoWait() && !g_state.abortRequested) {
             SetDlgItemTextA(dialog, kButton, "Ok");
+            SendMessageA(dialog, DM_SETDEFID, kButton, 0);
             MSG msg;
             while (!g_state.finished && GetMessageA(&msg, nullptr, 0, 0) > 0) {
                 if (!IsDialogMessageA(dialog, &msg)) {

@@ -91,4 +91,40 @@ TEST(KovcExe, CompilesWithTheDialogAndEndsWithoutWaiting)
     EXPECT_EQ(GetFileAttributesA((dir + "TWO.MAC").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// Return on the focused "Ok" button at the end of a run ends the program, as Esc and a click do.
+TEST(KovcExe, ReturnOnTheOkButtonEnds)
+{
+    const std::string dir = TempFolder("kovcret");
+    std::ofstream(dir + "ret.s", std::ios::binary) << "MACRO RET { CR; }\r\n";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string command = "\"" + ProgramPath() + "\" -P" + dir + " " + dir + "ret";
+    ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &si, &pi));
+    HWND button = nullptr;
+    for (int i = 0; i < 300 && button == nullptr; ++i) {
+        Sleep(100);
+        HWND dialog = FindWindowA(nullptr, " Kovara Macro Compiler V7.00");
+        char text[16] = {};
+        if (dialog != nullptr && GetDlgItemTextA(dialog, 2, text, sizeof text) > 0 &&
+            std::string(text) == "Ok") {
+            button = GetDlgItem(dialog, 2);
+        }
+    }
+    EXPECT_NE(button, nullptr);
+    if (button != nullptr) {
+        PostMessageA(button, WM_KEYDOWN, VK_RETURN, 0);
+        PostMessageA(button, WM_KEYUP, VK_RETURN, 0);
+    }
+    const bool ended = WaitForSingleObject(pi.hProcess, 10000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended);
+    if (!ended) {
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, 5000);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
 } // namespace
