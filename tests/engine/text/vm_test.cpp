@@ -5,10 +5,13 @@
 #include "common/buffered_file.h"
 #include "test_support.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace kov::text {
@@ -353,6 +356,23 @@ TEST_F(VmTest, SwapFileGetsAUniqueNameInTheSwapDirectory)
     EXPECT_FALSE(std::filesystem::exists(name));
 }
 
+// A directory's path in a form two names of the same directory share: resolved, without a
+// trailing separator and, on Windows, in one case. The Windows runtime cannot compare
+// directories by their identity (std::filesystem::equivalent answers false for equal ones).
+std::string ComparablePath(const std::filesystem::path& directory)
+{
+    std::string text = std::filesystem::weakly_canonical(directory).generic_string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+#ifdef _WIN32
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+#endif
+    return text;
+}
+
 TEST_F(VmTest, WithoutASwapDirectoryTheSwapFileGoesToTheTemporaryDirectory)
 {
     VmShutdown();
@@ -366,8 +386,8 @@ TEST_F(VmTest, WithoutASwapDirectoryTheSwapFileGoesToTheTemporaryDirectory)
     const std::string name = VmStats().swapName;
     std::filesystem::current_path(old);
     ASSERT_TRUE(VmStats().swapOpen);
-    EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(name).parent_path(),
-                                            std::filesystem::temp_directory_path()))
+    EXPECT_EQ(ComparablePath(std::filesystem::path(name).parent_path()),
+              ComparablePath(std::filesystem::temp_directory_path()))
         << name;
     VmShutdown();
     EXPECT_FALSE(std::filesystem::exists(name));
