@@ -341,7 +341,7 @@ bool RunBlockOperation(BlockOperation op, int source)
         sb.block.status = kNoBlock;
         sb.block.marking = 0;
         sb.editSinceCursorRecord = 1;
-        Engine().titleRefresh = true;
+        StoreState().titleRefresh = true;
         RepaintLines(source, k.line1, LineNumber(std::max(sb.lineCount, k.line2.value)));
         return true;
     }
@@ -385,7 +385,7 @@ bool RunBlockOperation(BlockOperation op, int source)
     w.leftOffset = left;
     b.block = *inserted;
     b.editSinceCursorRecord = 1;
-    Engine().titleRefresh = true;
+    StoreState().titleRefresh = true;
     RepaintLines(cur, std::min(at.line, k.line1),
                  LineNumber(std::max(b.lineCount, inserted->line2.value)));
     return true;
@@ -439,7 +439,7 @@ void BeginBlock(int kind)
     k.status = static_cast<std::uint8_t>(kind);
     k.marking = 1;
     MarkBlockDirty(cur);
-    Engine().titleRefresh = true;
+    StoreState().titleRefresh = true;
 }
 
 void EndBlock()

@@ -145,14 +145,14 @@ void SetColumn(WindowRecord& w, int column)
 // Reads the rest of the current buffer's file into memory.
 void ReadWholeFile(BufferRecord& b)
 {
-    Engine().cursorToEnd = true;
+    StoreState().cursorToEnd = true;
     while (!b.eofInMemory) {
         const std::int32_t before = b.lineCount;
         (void)FindLine(LineNumber(std::min(b.lineCount, kMaxLine - 1) + 1), CurrentNumber());
         if (b.lineCount == before)
             break;
     }
-    Engine().cursorToEnd = false;
+    StoreState().cursorToEnd = false;
 }
 
 // The first line beyond the end of the buffer once the whole file is in memory.

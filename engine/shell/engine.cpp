@@ -124,7 +124,7 @@ void Engine::StartupSequence(std::int32_t showCommand)
 
 void Engine::Pump(IdleWork work)
 {
-    if (!text::Engine().shuttingDown && work.commandLines) {
+    if (!text::StoreState().shuttingDown && work.commandLines) {
         Guarded([this] { ProcessCommandLines(rt_); });
     }
     if (work.display) {

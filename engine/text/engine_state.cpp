@@ -4,18 +4,18 @@
 namespace kov::text {
 namespace {
 
-EngineState engineState;
+TextStoreState storeState;
 
 } // namespace
 
-EngineState& Engine()
+TextStoreState& StoreState()
 {
-    return engineState;
+    return storeState;
 }
 
 void ResetEngineState()
 {
-    engineState = EngineState{};
+    storeState = TextStoreState{};
     runtime::ResetValues();
 }
 

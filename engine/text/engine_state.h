@@ -20,7 +20,7 @@ using runtime::SettingScope;
 
 // The engine values only the text store uses, as one record. Settings, ERROR_LEVEL and
 // MAX_UNDO live in runtime::Values().
-struct EngineState
+struct TextStoreState
 {
     // Set while UNDO or REDO runs, so that their changes keep the redo list.
     bool undoInProgress = false;
@@ -39,8 +39,8 @@ struct EngineState
     std::string pageString = "\f";
 };
 
-// The one engine state record.
-EngineState& Engine();
+// The one record of the text store's own engine values.
+TextStoreState& StoreState();
 
 // Puts every value back to its start value, the shared settings, ERROR_LEVEL and MAX_UNDO too.
 void ResetEngineState();

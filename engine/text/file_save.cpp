@@ -150,7 +150,7 @@ int MakeBackup(BufferRecord& b, const std::string& target, CopyBuffer& buffer)
         return 0;
     if (kind == 1)
         return BackUpTo(b, target, PathDirName(target) + kBackupExtension, buffer);
-    const std::string& directory = Engine().backupPath;
+    const std::string& directory = StoreState().backupPath;
     if (directory.empty())
         return kDosPathNotFound;
     return BackUpTo(b, target, ExpandFileName(directory + PathNameExt(target)), buffer);
@@ -162,7 +162,7 @@ void FinishSave(int window, const WindowRecord& w)
     MarkUndoChanged(window);
     Changes().FullRepaint(window);
     if (w.shown)
-        Engine().titleRefresh = true;
+        StoreState().titleRefresh = true;
     platform::Progress().WaitCursor(false);
 }
 

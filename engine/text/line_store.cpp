@@ -55,7 +55,7 @@ void LowerValidThrough(BufferRecord& b, LineNumber n)
 void MarkChanged(const WindowRecord& w, BufferRecord& b)
 {
     if (!b.changed && w.shown)
-        Engine().titleRefresh = true;
+        StoreState().titleRefresh = true;
     b.changed = 1;
 }
 
@@ -97,7 +97,7 @@ bool RoomForLines(std::int64_t count)
 
 bool IsPageBreak(std::string_view text)
 {
-    const std::string& pageString = Engine().pageString;
+    const std::string& pageString = StoreState().pageString;
     return !pageString.empty() && text.find(pageString) != std::string_view::npos;
 }
 
@@ -110,7 +110,7 @@ FoundLine FindLine(LineNumber n, int window)
         b.highlight.carriedState = 0;
     }
     if (n.value > b.lineCount && !b.eofInMemory) {
-        const bool toEnd = Engine().cursorToEnd;
+        const bool toEnd = StoreState().cursorToEnd;
         const std::int64_t total =
             b.lineCount > 0 ? std::int64_t(n.value) + (toEnd ? kReadAheadToEnd : kReadAhead)
                             : std::int64_t(n.value) + kReadFirst;
@@ -140,7 +140,7 @@ FoundLine FindLine(LineNumber n, int window)
 
     const bool document = DocumentMode(w);
     const bool highlighting = HighlightingActive(b);
-    const std::string& pageString = Engine().pageString;
+    const std::string& pageString = StoreState().pageString;
     if (n.value == 1) {
         b.cachedLine = b.firstLine;
         b.cachedLineNumber = LineNumber(1);

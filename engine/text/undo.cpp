@@ -143,7 +143,7 @@ void CloseGroup(BufferRecord& b)
         DiscardOpenItems(b);
         return;
     }
-    if (!Engine().undoInProgress)
+    if (!StoreState().undoInProgress)
         DiscardRedo(b);
     Put<VmHandle>(p, kGroupOlder, b.undo.newestGroup);
     Put<VmHandle>(p, kGroupNewer, VmHandle{});
@@ -194,7 +194,7 @@ bool GroupOpen(const BufferRecord& b)
 void SetChanged(BufferRecord& b, std::uint8_t changed)
 {
     if (b.changed != changed)
-        Engine().titleRefresh = true;
+        StoreState().titleRefresh = true;
     b.changed = changed;
 }
 
@@ -251,14 +251,14 @@ void UndoNewest(bool redoMode)
     const int window = Windows().currentNumber;
     WindowRecord& w = *Windows().current;
     BufferRecord& b = *w.buffer;
-    Engine().undoInProgress = true;
+    StoreState().undoInProgress = true;
     if (GroupOpen(b)) {
         b.undo.nesting = 0;
         CloseGroup(b);
     }
     if (b.undo.groupCount <= 0 || VmIsNil(b.undo.newestGroup)) {
         platform::Messages().ShowStatus(kUndoEmptyMessage);
-        Engine().undoInProgress = false;
+        StoreState().undoInProgress = false;
         return;
     }
     VmHandle group = b.undo.newestGroup;
@@ -318,7 +318,7 @@ void UndoNewest(bool redoMode)
     if (progress)
         platform::Progress().ProgressEnd();
     platform::Messages().ShowStatus(kUndoDoneMessage);
-    Engine().undoInProgress = false;
+    StoreState().undoInProgress = false;
 }
 
 } // namespace

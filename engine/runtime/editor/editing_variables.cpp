@@ -218,8 +218,8 @@ const SystemVariableHandler kVariables[] = {
          });
      }},
     // PAGE_STR: at most 10 characters, held once for every buffer.
-    {"PAGE_STR", [](Run& run) { PushStr(run, text::Engine().pageString); },
-     [](Run& run) { text::Engine().pageString = PopStr(run, kPageStringMaximum); }},
+    {"PAGE_STR", [](Run& run) { PushStr(run, text::StoreState().pageString); },
+     [](Run& run) { text::StoreState().pageString = PopStr(run, kPageStringMaximum); }},
 };
 
 } // namespace

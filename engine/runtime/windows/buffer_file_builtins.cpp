@@ -68,7 +68,7 @@ void BuiltinQuit(Run& run)
     if (run.rt.stop) {
         return;
     }
-    text::Engine().shuttingDown = true;
+    text::StoreState().shuttingDown = true;
     text::SetSetting(text::Setting::REFRESH, 0);
     for (int n = 1; n <= text::Windows().count; ++n) {
         text::SelectWindow(n);

@@ -59,7 +59,7 @@ template <auto Field> void StoreBufferFlag(Run& run)
     std::int32_t v = 0;
     if (PopValue(run, v)) {
         CurrentBuffer().*Field = v != 0 ? 1 : 0;
-        text::Engine().titleRefresh = true;
+        text::StoreState().titleRefresh = true;
     }
 }
 
@@ -120,7 +120,7 @@ void StoreFileName(Run& run)
     if (s != b.fileName) {
         b.backupMade = 0;
         b.fileName = std::move(s);
-        text::Engine().titleRefresh = true;
+        text::StoreState().titleRefresh = true;
     }
 }
 
@@ -141,24 +141,24 @@ std::string WithSeparator(std::string path)
 }
 void LoadBackupPath(Run& run)
 {
-    run.rt.stack.PushString(text::Engine().backupPath);
+    run.rt.stack.PushString(text::StoreState().backupPath);
 }
 void StoreBackupPath(Run& run)
 {
     std::string s = run.rt.stack.PopString();
     if (!run.rt.stop) {
-        text::Engine().backupPath = WithSeparator(std::move(s));
+        text::StoreState().backupPath = WithSeparator(std::move(s));
     }
 }
 void LoadTempPath(Run& run)
 {
-    run.rt.stack.PushString(text::Engine().tempPath);
+    run.rt.stack.PushString(text::StoreState().tempPath);
 }
 void StoreTempPath(Run& run)
 {
     std::string s = run.rt.stack.PopString();
     if (!run.rt.stop) {
-        text::Engine().tempPath = WithSeparator(std::move(s));
+        text::StoreState().tempPath = WithSeparator(std::move(s));
     }
 }
 

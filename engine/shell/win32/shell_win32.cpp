@@ -411,7 +411,7 @@ bool ExitQuery()
     }
     s.rt->returnInt = 0;
     RunLine(std::string(calls::kExit));
-    return s.rt->returnInt == 1 || s.shuttingDown || text::Engine().shuttingDown;
+    return s.rt->returnInt == 1 || s.shuttingDown || text::StoreState().shuttingDown;
 }
 
 void RefreshIndicators()
@@ -492,7 +492,7 @@ bool StartUp(const char* commandLine, int showCommand)
     s.arguments = SplitCommandLine(s.commandLine);
     // 1.
     s.shuttingDown = false;
-    text::Engine().shuttingDown = false;
+    text::StoreState().shuttingDown = false;
     // 2.
     RegisterClasses();
     // 3.

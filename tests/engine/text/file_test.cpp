@@ -403,7 +403,7 @@ TEST_F(FileTest, BackupsAreMadeOnTheFirstSaveOnly)
 TEST_F(FileTest, ModeTwoBackupsGoToTheBackupPath)
 {
     std::filesystem::create_directory(scratch.Path() / "bak");
-    Engine().backupPath = (scratch.Path() / "bak").string() + std::string(1, kPathSeparator);
+    StoreState().backupPath = (scratch.Path() / "bak").string() + std::string(1, kPathSeparator);
     SetSetting(Setting::BACKUPS, 2);
     SetSetting(Setting::EOF_CR, 1);
     const std::string path = Load("original\n", "two.txt");

@@ -315,7 +315,7 @@ TEST_F(WindowBuiltinsTest, StringVariablesRoundTrip)
     EXPECT_EQ(text::Window(1)->name, "ABCDEFGH");
     EXPECT_EQ(text::Buffer(1)->terminator[0], 'a');
     EXPECT_EQ(text::Buffer(1)->terminator[1], 'b');
-    EXPECT_EQ(text::Engine().tempPath, "tmp" + separator);
+    EXPECT_EQ(text::StoreState().tempPath, "tmp" + separator);
 }
 
 TEST_F(WindowBuiltinsTest, FileNameStoreAsksForANewBackup)
@@ -407,7 +407,7 @@ TEST_F(WindowBuiltinsTest, QuitClosesEveryBufferAndEndsTheSession)
     EXPECT_NE(attributes & kAttrReadOnly, 0);
     ASSERT_TRUE(text::NewWindow());
     EXPECT_EQ(Body("QUIT(0); return(CUR_WINDOW);"), 2);
-    EXPECT_TRUE(text::Engine().shuttingDown);
+    EXPECT_TRUE(text::StoreState().shuttingDown);
     ASSERT_EQ(FileGetAttributes(a, attributes), 0);
     EXPECT_EQ(attributes & kAttrReadOnly, 0);
     EXPECT_EQ(Line(1, 1), "locked");
