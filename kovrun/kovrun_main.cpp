@@ -13,6 +13,7 @@
 #include "engine/runtime/macro_loader.h"
 #include "engine/runtime/runtime.h"
 #include "engine/shell/engine.h"
+#include "engine/shell/recovery.h"
 #include "engine/text/buffer_record.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
@@ -31,12 +32,15 @@ constexpr int kExitNotFound = 4;
 
 const char* const kUsage =
     "usage: kovrun [--home DIR] [--load FILE]... [--run LINE]... [--keys TEXT]... [--save] "
-    "[FILE]...\n"
+    "[--idle]... [--recover] [FILE]...\n"
     "  --home DIR   program directory of the macro search (default: kovrun's directory)\n"
     "  --load FILE  load a compiled macro file\n"
     "  --run LINE   run a macro command line\n"
     "  --keys TEXT  type keys into the current window: characters as typed, <Name> or\n"
     "               <Ctrl+Shift+Alt+Name> for a key (F5, Up, Enter, Tab, Esc, BS, ...), << for <\n"
+    "  --idle       stand for a pause of the user: the recovery files are brought up to date\n"
+    "               and \"idle N\" is written to standard output\n"
+    "  --recover    open the buffers of recovery files no running editor owns\n"
     "  --save       at the end, save every changed buffer\n"
     "  FILE         load a text file into a new window\n";
 
@@ -109,7 +113,8 @@ struct Action
     {
         Load,
         Run,
-        Keys
+        Keys,
+        Idle
     } kind;
     std::string text;
 };
@@ -145,6 +150,7 @@ int main(int argc, char** argv)
 {
     std::string home;
     bool save = false;
+    bool recover = false;
     std::vector<Action> actions;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -162,6 +168,10 @@ int main(int argc, char** argv)
             actions.push_back({Action::Kind::Run, argv[++i]});
         } else if (arg == "--keys") {
             actions.push_back({Action::Kind::Keys, argv[++i]});
+        } else if (arg == "--idle") {
+            actions.push_back({Action::Kind::Idle, {}});
+        } else if (arg == "--recover") {
+            recover = true;
         } else if (arg == "--save") {
             save = true;
         } else if (arg == "--help" || arg == "-h") {
@@ -201,10 +211,15 @@ int main(int argc, char** argv)
     runtime::Runtime rt(&host);
     rt.SetProgramDirectory(home.empty() ? OwnDirectory(argv[0]) : home);
     shell::Engine engine(record, rt);
-    engine.Start();
+    shell::EngineConfig config;
+    config.recoveryDirectory = shell::RecoveryDirectoryFromEnvironment(rt.ProgramDirectory());
+    engine.Start(config);
 
     int status = kExitOk;
-    if (files.empty()) {
+    if (recover) {
+        engine.Guarded([] { (void)shell::Recovery().RecoverOrphans(); });
+    }
+    if (files.empty() && text::Windows().count == 0) {
         if (!text::NewWindow()) {
             std::fprintf(stderr, "kovrun: no window could be created\n");
             return kExitFatal;
@@ -229,18 +244,26 @@ int main(int argc, char** argv)
         }
     }
     std::size_t nextKeys = 0;
+    std::size_t idlePoints = 0;
+    // Between typed keys the handed-over command lines, the timers and the recovery files are
+    // serviced, as the window loop does after each message.
+    shell::IdleWork idle;
+    idle.display = false;
+    idle.errorMacro = false;
     for (const Action& action : actions) {
         if (action.kind == Action::Kind::Load) {
             engine.Guarded([&] { (void)runtime::LoadMacroFile(rt, action.text); });
             continue;
         }
+        if (action.kind == Action::Kind::Idle) {
+            shell::Recovery().SkipIdleDelay();
+            engine.Pump(idle);
+            std::fprintf(stdout, "idle %zu\n", ++idlePoints);
+            std::fflush(stdout);
+            continue;
+        }
         if (action.kind == Action::Kind::Keys) {
             keyInput.Append(keyTexts[nextKeys++]);
-            // Between typed keys the handed-over command lines and the timers are serviced, as
-            // the window loop does after each message.
-            shell::IdleWork idle;
-            idle.display = false;
-            idle.errorMacro = false;
             engine.FeedKeys(idle);
             continue;
         }

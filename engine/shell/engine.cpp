@@ -18,6 +18,7 @@
 #include "engine/shell/builtins/shell_builtins.h"
 #include "engine/shell/builtins/shell_loop.h"
 #include "engine/shell/engine_calls.h"
+#include "engine/shell/recovery.h"
 #include "engine/shell/shell_state.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/window_table.h"
@@ -94,6 +95,7 @@ void Engine::Start(const EngineConfig& config)
     InstallCalls();
     running = this;
     started_ = true;
+    Recovery().Start(config.recoveryDirectory);
     if (config.startupMacros) {
         StartupSequence(config.showCommand);
     }
@@ -143,6 +145,9 @@ void Engine::Pump(IdleWork work)
         RunMacro(calls::kError);
         rt_.values.errorLevel = 0;
     }
+    if (work.recovery) {
+        Guarded([] { Recovery().Poll(); });
+    }
 }
 
 void Engine::Stop()
@@ -151,6 +156,8 @@ void Engine::Stop()
         return;
     }
     started_ = false;
+    // A clean end: the recovery files of this run are no longer needed.
+    Guarded([] { Recovery().Stop(); });
     if (running == this) {
         running = nullptr;
     }
@@ -162,6 +169,7 @@ void Engine::Stop()
 void Engine::RunMacro(std::string_view commandLine, bool keepResults)
 {
     Guarded([&] { runtime::RunMacro(rt_, commandLine, false, keepResults); });
+    Recovery().NoteChange();
 }
 
 bool Engine::KeyDown(const platform::KeyMessage& message)
@@ -169,6 +177,7 @@ bool Engine::KeyDown(const platform::KeyMessage& message)
     NoteKeyDown();
     bool handled = true;
     Guarded([&] { handled = runtime::keys::HandleKeyDown(rt_, message); });
+    Recovery().NoteChange();
     return handled;
 }
 
@@ -176,6 +185,7 @@ void Engine::Character(const platform::KeyMessage& message)
 {
     NoteMessage();
     Guarded([&] { runtime::keys::HandleCharacter(rt_, message); });
+    Recovery().NoteChange();
 }
 
 void Engine::FeedKeys(IdleWork afterEach)

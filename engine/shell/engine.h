@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/platform/platform.h"
@@ -27,6 +28,8 @@ struct EngineConfig
     bool startupMacros = false;
     // The launcher's show command, kept in "&KOV_SHOWCMD" for the start-up macros (0: not set).
     std::int32_t showCommand = 0;
+    // Where the recovery files of changed buffers are kept; empty: none are kept.
+    std::string recoveryDirectory;
 };
 
 // The parts of the idle work after a message; the window loop does all of them.
@@ -36,6 +39,7 @@ struct IdleWork
     bool display = true;      // REFRESH on and the display updated
     bool timers = true;       // the timer events
     bool errorMacro = true;   // "KOERROR" when ERROR_LEVEL is set
+    bool recovery = true;     // the recovery files of changed buffers
 };
 
 class Engine

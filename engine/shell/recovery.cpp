@@ -1,0 +1,757 @@
+// Recovery files: encoding, the idle rule, atomic writes, the owner lock and taking over the
+// files of editors that are gone.
+#include "engine/shell/recovery.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
+#include "common/buffered_file.h"
+#include "common/file_system.h"
+#include "engine/platform/platform.h"
+#include "engine/shell/configuration.h"
+#include "engine/text/change_observer.h"
+#include "engine/text/file_paths.h"
+#include "engine/text/line_store.h"
+#include "engine/text/window_table.h"
+
+namespace kov::shell {
+namespace {
+
+constexpr char kMagic[8] = {'K', 'O', 'V', 'R', 'E', 'C', '\x1A', '\n'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kHeaderBytes = 8 + 4 + 8;
+constexpr std::size_t kChecksumBytes = 4;
+constexpr std::uint8_t kFlagNeverSaved = 1;
+constexpr std::uint8_t kFlagFormatLine = 2;
+constexpr std::uint16_t kWriteBlock = 32768;
+
+std::uint32_t Crc32(std::string_view bytes)
+{
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc = table[(crc ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void PutUnsigned(std::string& out, std::uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    }
+}
+
+void PutText(std::string& out, std::string_view text)
+{
+    PutUnsigned(out, text.size(), 4);
+    out.append(text);
+}
+
+// Reads little-endian fields from a body, failing (and staying failed) past its end.
+class Reader
+{
+public:
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t Unsigned(int bytes)
+    {
+        if (!Need(static_cast<std::size_t>(bytes))) {
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes_[at_ + i]))
+                     << (8 * i);
+        }
+        at_ += static_cast<std::size_t>(bytes);
+        return value;
+    }
+    std::string Text()
+    {
+        const std::size_t size = static_cast<std::size_t>(Unsigned(4));
+        if (!Need(size)) {
+            return {};
+        }
+        std::string text(bytes_.substr(at_, size));
+        at_ += size;
+        return text;
+    }
+    bool Failed() const { return failed_; }
+    bool AtEnd() const { return at_ == bytes_.size(); }
+
+private:
+    bool Need(std::size_t size)
+    {
+        if (failed_ || bytes_.size() - at_ < size) {
+            failed_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+    bool failed_ = false;
+};
+
+int OwnPid()
+{
+#ifdef _WIN32
+    return _getpid();
+#else
+    return static_cast<int>(getpid());
+#endif
+}
+
+std::string WithSeparator(std::string directory)
+{
+    if (!directory.empty() && directory.back() != '/' && directory.back() != '\\') {
+        directory += static_cast<char>(std::filesystem::path::preferred_separator);
+    }
+    return directory;
+}
+
+std::string LockName(int pid)
+{
+    return "KOV" + std::to_string(pid) + ".LCK";
+}
+
+// The owner pid and buffer id of a name "KOV<pid>_<id><extension>"; false for other names.
+bool ParseName(const std::string& name, std::string_view extension, int& pid, int& id)
+{
+    if (name.size() <= 3 + extension.size() || name.compare(0, 3, "KOV") != 0 ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0) {
+        return false;
+    }
+    const std::string middle = name.substr(3, name.size() - 3 - extension.size());
+    const std::size_t bar = middle.find('_');
+    if (bar == std::string::npos || bar == 0 || bar + 1 == middle.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+        if (i != bar && (middle[i] < '0' || middle[i] > '9')) {
+            return false;
+        }
+    }
+    pid = std::atoi(middle.substr(0, bar).c_str());
+    id = std::atoi(middle.substr(bar + 1).c_str());
+    return true;
+}
+
+// True when the editor process pid still runs. Its lock file must exist; on POSIX the process
+// is asked for directly, on Windows the lock file is held open without delete sharing while its
+// owner runs, so it cannot be deleted then.
+bool OwnerRunning(const std::string& directory, int pid)
+{
+    const std::string lock = directory + LockName(pid);
+    if (FileExists(lock) != 1) {
+        return false;
+    }
+#ifdef _WIN32
+    return FileDelete(lock) != 0;
+#else
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+bool ReadWhole(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// The first window showing a buffer of each id, windows 1 and up.
+struct LiveBuffer
+{
+    int window = 0;
+    text::BufferRecord* buffer = nullptr;
+};
+std::vector<LiveBuffer> LiveBuffers()
+{
+    std::vector<LiveBuffer> live;
+    const int count = text::Windows().count;
+    for (int w = 1; w <= count; ++w) {
+        text::BufferRecord* b = text::Buffer(w);
+        if (b == nullptr) {
+            continue;
+        }
+        bool seen = false;
+        for (const LiveBuffer& l : live) {
+            seen = seen || l.buffer == b;
+        }
+        if (!seen) {
+            live.push_back({w, b});
+        }
+    }
+    return live;
+}
+
+bool NeverSaved(const text::BufferRecord& b)
+{
+    return b.fileName.empty() || b.fileName == text::kNoFileName;
+}
+
+// The fields that say how the buffer's text is kept in its file, between a buffer record and an
+// image.
+template <typename From, typename To> void CopyTextForm(const From& from, To& to)
+{
+    to.fileType = from.fileType;
+    to.terminator[0] = from.terminator[0];
+    to.terminator[1] = from.terminator[1];
+    to.fixedLineLength = from.fixedLineLength;
+    to.formatLine = from.formatLine;
+    to.formatStatus = from.formatStatus;
+}
+
+RecoveryImage ImageOf(int window, const text::BufferRecord& b)
+{
+    RecoveryImage image;
+    image.neverSaved = NeverSaved(b);
+    image.fileName = image.neverSaved ? std::string() : b.fileName;
+    image.fileSize = b.fileSize;
+    image.fileTime = b.fileTime;
+    image.writtenAt = std::chrono::duration_cast<std::chrono::seconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+    CopyTextForm(b, image);
+    if (const text::WindowRecord* w = text::Window(window)) {
+        image.cursorLine = w->cursorLine.value;
+        image.cursorColumn = w->cursorColumn.value;
+    }
+    // FindLine reads the rest of a partly loaded file as it goes, so the image is the whole
+    // text, not only what the store held.
+    for (std::int32_t n = 1;; ++n) {
+        const text::FoundLine found = text::FindLine(text::LineNumber(n), window);
+        if (VmIsNil(found.handle) || found.number.value != n) {
+            break;
+        }
+        image.lines.push_back(text::GetLineText(text::LineNumber(n), window));
+    }
+    return image;
+}
+
+// Forwards the text store's change notices to the observer it replaced and tells the keeper.
+class ChangeForwarder final : public text::ChangeObserver
+{
+public:
+    void LineChanged(int window, text::LineNumber line) override
+    {
+        Recovery().NoteChange();
+        next->LineChanged(window, line);
+    }
+    void LinesChanged(int window, text::LineNumber first, text::LineNumber last) override
+    {
+        Recovery().NoteChange();
+        next->LinesChanged(window, first, last);
+    }
+    void LinesChangedFrom(int window, text::LineNumber line) override
+    {
+        Recovery().NoteChange();
+        next->LinesChangedFrom(window, line);
+    }
+    void FullRepaint(int window) override
+    {
+        Recovery().NoteChange();
+        next->FullRepaint(window);
+    }
+    void TitleRefresh(int window) override { next->TitleRefresh(window); }
+
+    text::ChangeObserver* next = nullptr;
+};
+
+ChangeForwarder& Forwarder()
+{
+    static ChangeForwarder forwarder;
+    return forwarder;
+}
+
+// Puts the forwarder in front of whatever observer is in force (the display installs its own
+// when it starts again); true when it was already there.
+void ChainForwarder()
+{
+    text::ChangeObserver& current = text::Changes();
+    if (&current == &Forwarder()) {
+        return;
+    }
+    Forwarder().next = &current;
+    text::ObserveChanges(&Forwarder());
+}
+
+void UnchainForwarder()
+{
+    if (&text::Changes() == &Forwarder()) {
+        text::ChangeObserver* next = Forwarder().next;
+        text::ObserveChanges(next);
+    }
+}
+
+} // namespace
+
+std::string EncodeRecovery(const RecoveryImage& image)
+{
+    std::string body;
+    std::uint8_t flags = 0;
+    if (image.neverSaved) {
+        flags |= kFlagNeverSaved;
+    }
+    if (image.formatLine) {
+        flags |= kFlagFormatLine;
+    }
+    PutUnsigned(body, flags, 1);
+    PutUnsigned(body, image.formatStatus, 1);
+    PutUnsigned(body, image.fileType, 1);
+    PutUnsigned(body, image.terminator[0], 1);
+    PutUnsigned(body, image.terminator[1], 1);
+    PutUnsigned(body, image.fixedLineLength, 2);
+    PutUnsigned(body, static_cast<std::uint64_t>(image.fileSize), 8);
+    PutUnsigned(body, static_cast<std::uint64_t>(image.fileTime), 8);
+    PutUnsigned(body, static_cast<std::uint64_t>(image.writtenAt), 8);
+    PutUnsigned(body, static_cast<std::uint32_t>(image.cursorLine), 4);
+    PutUnsigned(body, static_cast<std::uint32_t>(image.cursorColumn), 4);
+    PutText(body, image.fileName);
+    PutText(body, image.formatLine.value_or(std::string()));
+    PutUnsigned(body, image.lines.size(), 4);
+    for (const std::string& line : image.lines) {
+        PutText(body, line);
+    }
+    std::string out(kMagic, sizeof kMagic);
+    PutUnsigned(out, kVersion, 4);
+    PutUnsigned(out, body.size(), 8);
+    out += body;
+    PutUnsigned(out, Crc32(out), 4);
+    return out;
+}
+
+bool DecodeRecovery(std::string_view bytes, RecoveryImage& image, std::string& problem)
+{
+    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
+        problem = "not a recovery file";
+        return false;
+    }
+    if (bytes.size() < kHeaderBytes + kChecksumBytes) {
+        problem = "truncated";
+        return false;
+    }
+    Reader header(bytes.substr(sizeof kMagic, kHeaderBytes - sizeof kMagic));
+    const std::uint64_t version = header.Unsigned(4);
+    const std::uint64_t bodySize = header.Unsigned(8);
+    if (version != kVersion) {
+        problem = "version " + std::to_string(version) + " is not known";
+        return false;
+    }
+    if (bodySize != bytes.size() - kHeaderBytes - kChecksumBytes) {
+        problem = bodySize > bytes.size() ? "truncated" : "wrong length";
+        return false;
+    }
+    const std::size_t checked = bytes.size() - kChecksumBytes;
+    if (Reader(bytes.substr(checked)).Unsigned(4) != Crc32(bytes.substr(0, checked))) {
+        problem = "checksum does not match";
+        return false;
+    }
+    Reader body(bytes.substr(kHeaderBytes, static_cast<std::size_t>(bodySize)));
+    RecoveryImage read;
+    const auto flags = static_cast<std::uint8_t>(body.Unsigned(1));
+    read.neverSaved = (flags & kFlagNeverSaved) != 0;
+    read.formatStatus = static_cast<std::uint8_t>(body.Unsigned(1));
+    read.fileType = static_cast<std::uint8_t>(body.Unsigned(1));
+    read.terminator[0] = static_cast<std::uint8_t>(body.Unsigned(1));
+    read.terminator[1] = static_cast<std::uint8_t>(body.Unsigned(1));
+    read.fixedLineLength = static_cast<std::uint16_t>(body.Unsigned(2));
+    read.fileSize = static_cast<std::int64_t>(body.Unsigned(8));
+    read.fileTime = static_cast<std::int64_t>(body.Unsigned(8));
+    read.writtenAt = static_cast<std::int64_t>(body.Unsigned(8));
+    read.cursorLine = static_cast<std::int32_t>(body.Unsigned(4));
+    read.cursorColumn = static_cast<std::int32_t>(body.Unsigned(4));
+    read.fileName = body.Text();
+    std::string format = body.Text();
+    if (flags & kFlagFormatLine) {
+        read.formatLine = std::move(format);
+    }
+    const std::uint64_t lineCount = body.Unsigned(4);
+    for (std::uint64_t i = 0; i < lineCount && !body.Failed(); ++i) {
+        read.lines.push_back(body.Text());
+    }
+    if (body.Failed() || !body.AtEnd()) {
+        problem = "damaged";
+        return false;
+    }
+    image = std::move(read);
+    return true;
+}
+
+std::string RecoveryDirectoryFromEnvironment(const std::string& homeDirectory)
+{
+    const std::string setting = ProcessEnvironmentValue("KOV_RECOVERY");
+    if (setting == "0" || setting == "OFF" || setting == "off" || setting == "Off") {
+        return {};
+    }
+    Configuration config;
+    config.homeDirectory = homeDirectory;
+    if (DetermineConfigurationDirectory(config, ProcessEnvironment()).stop ||
+        config.configurationDirectory.empty()) {
+        return {};
+    }
+    return WithSeparator(config.configurationDirectory + std::string(kRecoverySubdirectory));
+}
+
+RecoveryKeeper& Recovery()
+{
+    static RecoveryKeeper keeper;
+    return keeper;
+}
+
+void RecoveryKeeper::Start(const std::string& directory, std::int32_t idleTicks,
+                           std::int32_t longestTicks)
+{
+    Stop();
+    directory_ = WithSeparator(directory);
+    idleTicks_ = idleTicks;
+    longestTicks_ = longestTicks;
+    clockOffset_ = 0;
+    dirty_ = false;
+    told_ = false;
+    if (Enabled()) {
+        ChainForwarder();
+    }
+}
+
+void RecoveryKeeper::Stop()
+{
+    if (!Enabled()) {
+        return;
+    }
+    UnchainForwarder();
+    for (const Kept& kept : kept_) {
+        (void)FileDelete(FileFor(kept.bufferId));
+    }
+    kept_.clear();
+    if (owner_) {
+        if (lockHandle_ >= 0) {
+            (void)DosClose(static_cast<DosHandle>(lockHandle_));
+            lockHandle_ = -1;
+        }
+        (void)FileDelete(directory_ + LockName(OwnPid()));
+        owner_ = false;
+    }
+    directory_.clear();
+}
+
+std::int32_t RecoveryKeeper::Now() const
+{
+    return platform::Ticks().Ticks() + clockOffset_;
+}
+
+void RecoveryKeeper::NoteChange()
+{
+    const std::int32_t now = Now();
+    if (!dirty_) {
+        firstChange_ = now;
+    }
+    dirty_ = true;
+    lastChange_ = now;
+}
+
+std::string RecoveryKeeper::FileFor(std::uint16_t bufferId) const
+{
+    return directory_ + "KOV" + std::to_string(OwnPid()) + "_" + std::to_string(bufferId) +
+           std::string(kRecoveryExtension);
+}
+
+void RecoveryKeeper::ToldOnce(const std::string& what)
+{
+    if (told_) {
+        return;
+    }
+    told_ = true;
+    platform::Messages().ShowWarning("Recovery", what + "; editing goes on without recovery files");
+}
+
+bool RecoveryKeeper::EnsureOwner()
+{
+    if (owner_) {
+        return true;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(directory_), ec);
+    const std::string lock = directory_ + LockName(OwnPid());
+    DosHandle handle = 0;
+    if (DosCreate(lock, handle) != 0) {
+        return false;
+    }
+    const std::string pid = std::to_string(OwnPid()) + "\n";
+    std::uint32_t written = 0;
+    const int error = DosWrite(handle, pid.data(), static_cast<std::uint32_t>(pid.size()), written);
+    (void)DosClose(handle);
+    if (error != 0 || written != pid.size()) {
+        (void)FileDelete(lock);
+        return false;
+    }
+    // Held open while the editor runs: on Windows that keeps other editors from deleting it.
+    if (DosOpen(lock, kModeRead | kModeDenyWrite, handle) == 0) {
+        lockHandle_ = handle;
+    }
+    owner_ = true;
+    return true;
+}
+
+bool RecoveryKeeper::WriteFile(const std::string& path, const std::string& bytes)
+{
+    const std::string temp = path.substr(0, path.size() - kRecoveryExtension.size()) + ".TMP";
+    auto block = std::make_unique<BufferedFileBlock<kWriteBlock>>();
+    BufferedFile& out = block->File();
+    if (BfOpen(temp, kModeCreate | kModeWrite, out, kWriteBlock) != 0) {
+        (void)FileDelete(temp);
+        return false;
+    }
+    int error = BfWrite(out, bytes, false);
+    // The whole new file is on the disk before it takes the old one's name.
+    if (error == 0) {
+        error = BfCommit(out);
+    }
+    const int closeError = BfClose(out);
+    if (error == 0) {
+        error = closeError;
+    }
+    if (error == 0) {
+        error = FileReplace(temp, path);
+    }
+    if (error != 0) {
+        (void)FileDelete(temp);
+        return false;
+    }
+    return true;
+}
+
+void RecoveryKeeper::RemoveStale()
+{
+    const std::vector<LiveBuffer> live = LiveBuffers();
+    for (std::size_t i = 0; i < kept_.size();) {
+        bool stillChanged = false;
+        for (const LiveBuffer& l : live) {
+            stillChanged =
+                stillChanged || (l.buffer->bufferId == kept_[i].bufferId && l.buffer->changed != 0);
+        }
+        if (stillChanged) {
+            ++i;
+            continue;
+        }
+        (void)FileDelete(FileFor(kept_[i].bufferId));
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+bool RecoveryKeeper::WriteAll()
+{
+    if (!Enabled()) {
+        return true;
+    }
+    RemoveStale();
+    bool ok = true;
+    for (const LiveBuffer& l : LiveBuffers()) {
+        if (l.buffer->changed == 0) {
+            continue;
+        }
+        // The write time is not part of the comparison: only a changed text or state is
+        // written again.
+        RecoveryImage image = ImageOf(l.window, *l.buffer);
+        const std::int64_t writtenAt = image.writtenAt;
+        image.writtenAt = 0;
+        // The file ends in the checksum of what precedes it, which stands for the whole.
+        const std::string unstamped = EncodeRecovery(image);
+        const std::uint32_t checksum =
+            static_cast<std::uint32_t>(Reader(unstamped.substr(unstamped.size() - 4)).Unsigned(4));
+        Kept* kept = nullptr;
+        for (Kept& k : kept_) {
+            kept = k.bufferId == l.buffer->bufferId ? &k : kept;
+        }
+        if (kept != nullptr && kept->checksum == checksum) {
+            continue;
+        }
+        if (!EnsureOwner()) {
+            ToldOnce("Recovery files cannot be written in " + directory_);
+            ok = false;
+            break;
+        }
+        image.writtenAt = writtenAt;
+        if (!WriteFile(FileFor(l.buffer->bufferId), EncodeRecovery(image))) {
+            ToldOnce("The recovery file of " +
+                     (NeverSaved(*l.buffer) ? std::string("a new buffer") : l.buffer->fileName) +
+                     " cannot be written in " + directory_);
+            ok = false;
+            continue;
+        }
+        if (kept == nullptr) {
+            kept_.push_back({l.buffer->bufferId, checksum});
+        } else {
+            kept->checksum = checksum;
+        }
+    }
+    return ok;
+}
+
+void RecoveryKeeper::Poll()
+{
+    if (!Enabled()) {
+        return;
+    }
+    ChainForwarder();
+    RemoveStale();
+    if (!dirty_) {
+        return;
+    }
+    const std::int32_t now = Now();
+    if (now - lastChange_ < idleTicks_ && now - firstChange_ < longestTicks_) {
+        return;
+    }
+    dirty_ = false;
+    if (!WriteAll()) {
+        // Tried again after the longest interval, not at every message.
+        dirty_ = true;
+        firstChange_ = now;
+        lastChange_ = now + longestTicks_;
+    }
+}
+
+std::vector<OrphanFile> RecoveryKeeper::Orphans() const
+{
+    std::vector<OrphanFile> orphans;
+    if (!Enabled()) {
+        return orphans;
+    }
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(std::filesystem::path(directory_), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        int pid = 0;
+        int id = 0;
+        if (!ParseName(name, kRecoveryExtension, pid, id) || pid == OwnPid() ||
+            OwnerRunning(directory_, pid)) {
+            continue;
+        }
+        orphans.push_back({directory_ + name, pid});
+    }
+    return orphans;
+}
+
+int RecoveryKeeper::RecoverOrphans()
+{
+    int recovered = 0;
+    platform::MessageService& messages = platform::Messages();
+    for (const OrphanFile& orphan : Orphans()) {
+        const std::string name = std::filesystem::path(orphan.path).filename().string();
+        std::string bytes;
+        RecoveryImage image;
+        std::string problem;
+        if (!ReadWhole(orphan.path, bytes)) {
+            messages.ShowWarning("Recovery", name + ": cannot be read; skipped");
+            continue;
+        }
+        if (!DecodeRecovery(bytes, image, problem)) {
+            messages.ShowWarning("Recovery", name + ": " + problem + "; skipped");
+            continue;
+        }
+        if (!EnsureOwner()) {
+            ToldOnce("Recovery files cannot be written in " + directory_);
+            return recovered;
+        }
+        if (!text::NewWindow()) {
+            messages.ShowWarning("Recovery", name + ": no window for it; left for later");
+            return recovered;
+        }
+        text::BufferRecord& b = *text::Windows().currentBuffer;
+        // Taken over under this process's name in one step: another editor recovering at the
+        // same moment cannot take it too.
+        if (FileRename(orphan.path, FileFor(b.bufferId)) != 0) {
+            text::DeleteWindow();
+            continue;
+        }
+        const int window = text::Windows().currentNumber;
+        CopyTextForm(image, b);
+        for (std::size_t i = 0; i < image.lines.size(); ++i) {
+            (void)text::PutLine(image.lines[i], text::LineNumber(static_cast<std::int32_t>(i + 1)),
+                                window, false);
+        }
+        if (!image.neverSaved) {
+            // The text is all in memory: the file on disk is not read, and not written until the
+            // user saves.
+            b.fileName = image.fileName;
+            b.sourceName = image.fileName;
+            b.fileSize = image.fileSize;
+            b.fileTime = image.fileTime;
+        }
+        b.eofInMemory = 1;
+        b.changed = 1;
+        text::WindowRecord& w = *text::Windows().current;
+        w.cursorLine = text::LineNumber(image.cursorLine);
+        w.cursorColumn = text::Column(image.cursorColumn);
+        kept_.push_back({b.bufferId, 0});
+        dirty_ = true;
+        ++recovered;
+        const std::string shown = image.neverSaved ? std::string("new buffer") : image.fileName;
+        messages.ShowStatus("Recovered " + shown + " (" + std::to_string(image.lines.size()) +
+                            " lines)");
+        if (!image.neverSaved) {
+            std::int64_t size = 0;
+            std::int64_t time = 0;
+            const bool present = text::FileGetSize(image.fileName, size) == 0 &&
+                                 FileGetTime(image.fileName, time) == 0;
+            if (!present || size != image.fileSize || time != image.fileTime) {
+                messages.ShowWarning("Recovery", image.fileName +
+                                                     (present ? " changed on disk" : " is gone") +
+                                                     " since; the recovered text is kept");
+            }
+        }
+    }
+    // Writes left halfway and lock files of editors that are gone.
+    std::vector<std::string> leftovers;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(std::filesystem::path(directory_), ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        int pid = 0;
+        int id = 0;
+        const bool temp = ParseName(name, ".TMP", pid, id);
+        if (!temp && name.size() > 7 && name.compare(0, 3, "KOV") == 0 &&
+            name.compare(name.size() - 4, 4, ".LCK") == 0) {
+            pid = std::atoi(name.substr(3, name.size() - 7).c_str());
+        } else if (!temp) {
+            continue;
+        }
+        if (pid != 0 && pid != OwnPid() && !OwnerRunning(directory_, pid)) {
+            leftovers.push_back(directory_ + name);
+        }
+    }
+    for (const std::string& path : leftovers) {
+        (void)FileDelete(path);
+    }
+    return recovered;
+}
+
+} // namespace kov::shell
