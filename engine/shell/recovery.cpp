@@ -408,13 +408,14 @@ bool DecodeRecovery(std::string_view bytes, RecoveryImage& image, std::string& p
 
 std::string RecoveryDirectoryFromEnvironment(const std::string& homeDirectory)
 {
-    const std::string setting = ProcessEnvironmentValue("KOV_RECOVERY");
+    const EnvironmentLookup environment = ProcessEnvironment();
+    const std::string setting = environment("KOV_RECOVERY");
     if (setting == "0" || setting == "OFF" || setting == "off" || setting == "Off") {
         return {};
     }
     Configuration config;
     config.homeDirectory = homeDirectory;
-    if (DetermineConfigurationDirectory(config, ProcessEnvironment()).stop ||
+    if (DetermineConfigurationDirectory(config, environment).stop ||
         config.configurationDirectory.empty()) {
         return {};
     }
