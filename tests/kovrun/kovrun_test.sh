@@ -43,6 +43,17 @@ fi
 check 3 "got 122" \
     "MACRO ERROR #1000: WAIT   PC = 18   Ctrl-Break was hit.  Do you wish to abort this macro (unexpected results could occur)?" \
     --load HELLO --run BIND --keys "<F6>z"
+# Recovery: a foreign file in the recovery directory is reported and skipped, and the run goes on;
+# a clean end leaves no recovery file of its own behind.
+mkdir -p "$work/cfg/RECOVER"
+printf 'not a recovery file\n' >"$work/cfg/RECOVER/KOV999999_1.REC"
+export KOV_CFG_DIR="$work/cfg"
+check 0 $'idle 1\nhello a' "Recovery: KOV999999_1.REC: not a recovery file; skipped" \
+    --recover --keys "typed" --idle --load HELLO --run "HELLO a"
+if [ "$(ls "$work/cfg/RECOVER")" != "KOV999999_1.REC" ]; then
+    echo "FAIL: recovery directory: $(ls "$work/cfg/RECOVER")"; failures=$((failures + 1))
+fi
+unset KOV_CFG_DIR
 "$kovrun" --keys "<NoSuchKey>" >/dev/null 2>"$work/err"
 if [ $? != 2 ] || ! grep -q 'unknown key name <NoSuchKey>' "$work/err"; then
     echo "FAIL: unknown key name"; failures=$((failures + 1))
