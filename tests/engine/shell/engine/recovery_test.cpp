@@ -325,6 +325,27 @@ TEST_F(RecoveryTest, UnwritableDirectoryIsToldOnce)
     EXPECT_EQ(BufferLines(1), std::vector<std::string>{"edit 2"});
 }
 
+#ifndef _WIN32
+// Two editors at once: the files of an editor that runs (its lock file there, its process
+// alive) are neither taken nor deleted; once its lock is gone they are an orphan's.
+TEST_F(RecoveryTest, FilesOfARunningEditorAreLeftAlone)
+{
+    const std::string other = std::to_string(getppid());
+    fs::create_directories(recoverDir);
+    const fs::path file = recoverDir / ("KOV" + other + "_1.REC");
+    const fs::path temp = recoverDir / ("KOV" + other + "_2.TMP");
+    WriteBytes(file, shell::EncodeRecovery(Sample()));
+    WriteBytes(temp, "half written");
+    WriteBytes(recoverDir / ("KOV" + other + ".LCK"), other + "\n");
+    EXPECT_TRUE(Recovery().Orphans().empty());
+    EXPECT_EQ(Recovery().RecoverOrphans(), 0);
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(temp));
+    fs::remove(recoverDir / ("KOV" + other + ".LCK"));
+    EXPECT_EQ(Recovery().Orphans().size(), 1u);
+}
+#endif
+
 #if defined(KOVRUN_PATH) && !defined(_WIN32)
 
 // One kovrun run typing segments with an idle point after each, killed after delay (none:
