@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "common/alloc_fault.h"
 #include "common/short_string.h"
 #include "engine/runtime/macro_file.h"
 #include "engine/settings/engine_values.h"
@@ -77,12 +78,10 @@ const GlobalRecord& GlobalStore::Find(std::string_view name, GlobalType type)
 void GlobalStore::Add(const Key& key, GlobalType type, std::int32_t i, std::string_view s)
 {
     // A global that finds no memory is not made; the macro sees ERROR_LEVEL 1002.
-    auto* r = new (std::nothrow) GlobalRecord;
-    if (r == nullptr) {
-        Values().errorLevel = kNoMemory;
-        return;
-    }
+    GlobalRecord* r = nullptr;
     try {
+        CheckAllocation();
+        r = new GlobalRecord;
         r->type = type;
         r->name = key.View();
         r->intValue = i;

@@ -5,6 +5,8 @@
 
 #include <iterator>
 
+#include "common/alloc_fault.h"
+
 namespace kov::shell {
 namespace {
 
@@ -26,6 +28,7 @@ std::uint16_t TimerList::Insert(Event event, std::int32_t now)
     event.due = AddTicks(now, event.interval);
     // A timer that finds no memory is not made: its id is 0.
     try {
+        CheckAllocation();
         events_.push_front(std::move(event));
     } catch (const std::bad_alloc&) {
         return 0;

@@ -1,4 +1,5 @@
 // Real macro sources compiled by the compiler library and run in the engine.
+#include "common/alloc_fault.h"
 #include "engine/runtime/dispatch.h"
 #include "tests/engine/runtime/compiled_fixture.h"
 
@@ -60,6 +61,26 @@ TEST_F(CompiledTest, IntegerPrograms)
         ASSERT_EQ(rt.stack.Height(), 4u);
         EXPECT_EQ(PopInt(), p.expected);
     }
+}
+
+// A loop of CREATE_GLOBAL_STR that runs out of memory makes the globals it could and sets
+// ERROR_LEVEL 1002 for the rest; the next macro runs as usual.
+TEST_F(CompiledTest, GlobalsThatFindNoMemoryAreNotMade)
+{
+    {
+        AllocationFaultScope faults(10);
+        rt.stack.CutTo(0);
+        RunSource("INT T() { INT i; ERROR_LEVEL = 0; for (i = 1; i <= 100; i++) { "
+                  "CREATE_GLOBAL_STR('G' + STR(i), 'v'); } return(ERROR_LEVEL); }");
+        EXPECT_EQ(PopInt(), 1002);
+    }
+    EXPECT_EQ(Boxes(), "");
+    rt.stack.CutTo(0);
+    RunSource("INT T() { ERROR_LEVEL = 0; SET_GLOBAL_STR('H', 'ok'); "
+              "return((ERROR_LEVEL * 1000) + (LENGTH(GLOBAL_STR('G10')) * 100) + "
+              "(LENGTH(GLOBAL_STR('G11')) * 10) + LENGTH(GLOBAL_STR('H'))); }");
+    EXPECT_EQ(PopInt(), 102);
+    EXPECT_EQ(Boxes(), "");
 }
 
 struct ErrorProgram

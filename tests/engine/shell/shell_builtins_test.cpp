@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/alloc_fault.h"
 #include "engine/platform/clipboard.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/status_window.h"
@@ -103,6 +104,25 @@ TEST_F(ShellBuiltinsTest, TimerModeFilterFollowsTheModeSetting)
     shell::ServiceTimers(rt);
     EXPECT_EQ(Global("FIRED"), 1);
     mode = 0;
+}
+
+TEST_F(ShellBuiltinsTest, ATimerThatFindsNoMemoryGetsIdZeroAndTheSessionGoesOn)
+{
+    const std::string tick = "MACRO TICK { SET_GLOBAL_INT('FIRED', GLOBAL_INT('FIRED') + 1); }\n";
+    {
+        // Memory runs out after three timers: every later SET_TIMER_EVENT returns 0.
+        AllocationFaultScope faults(3);
+        EXPECT_EQ(Body("INT i, z; z = 0; for (i = 1; i <= 50; i++) { "
+                       "if (SET_TIMER_EVENT('TICK', 1, 255) == 0) { z++; } } return(z);",
+                       tick),
+                  47);
+    }
+    EXPECT_EQ(shell::Shell().timers.Count(), 3u);
+    EXPECT_NE(Body("return(SET_TIMER_EVENT('TICK', 1, 255));"), 0);
+    clock.now = 101;
+    shell::ServiceTimers(rt);
+    EXPECT_EQ(Global("FIRED"), 4);
+    EXPECT_EQ(Boxes(), "");
 }
 
 TEST_F(ShellBuiltinsTest, TimesMacrosRead)
