@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "compiler/compile.h"
@@ -162,7 +163,13 @@ TEST_F(ShellTest, StartUpRunsTheMacrosInOrderAndOpensTheFileInADocumentWindow)
     runtime::Runtime& rt = *Shell().rt;
     const runtime::GlobalRecord& log = rt.globals.Find("LOG", runtime::GlobalType::Str);
     ASSERT_TRUE(log.strValue);
-    EXPECT_EQ(log.strValue->View(), "logo/M=0,logo/M=1,");
+    // The start-up macros in their order; the frame may have been activated by the shared
+    // display once it was shown, which announces itself after them.
+    std::string_view ran = log.strValue->View();
+    if (ran.ends_with("activate,")) {
+        ran.remove_suffix(std::string_view("activate,").size());
+    }
+    EXPECT_EQ(ran, "logo/M=0,logo/M=1,");
     ASSERT_NE(Shell().frame, nullptr);
     EXPECT_TRUE(IsWindowVisible(Shell().frame));
     char caption[MAX_PATH] = {};
