@@ -20,11 +20,14 @@ macro(kov_setup_gtest)
     include(GoogleTest)
 endmacro()
 
-# kov_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [TIMEOUT seconds] [SERIAL])
-# Builds one GoogleTest executable and registers each of its tests with ctest. SERIAL runs each
-# test alone (tests that need the keyboard focus of the shared display).
+# kov_add_test(NAME SOURCES src... [LIBS lib...] [LABELS label...] [FIXTURE fixture]
+#              [TIMEOUT seconds] [SERIAL])
+# Builds one GoogleTest executable and registers each of its tests with ctest. FIXTURE names the
+# one ctest fixture its tests need in place of "wine" (its setup must itself need "wine": the
+# discovered tests can carry a single fixture). SERIAL runs each test alone (tests that need the
+# keyboard focus of the shared display).
 function(kov_add_test name)
-    cmake_parse_arguments(T "SERIAL" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "SERIAL" "TIMEOUT;FIXTURE" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -36,8 +39,13 @@ function(kov_add_test name)
     endif()
     if(CMAKE_CROSSCOMPILING)
         # Every Windows test shares the prefix and display that the "wine" fixture prepares.
-        list(APPEND props FIXTURES_REQUIRED wine)
+        if(NOT T_FIXTURE)
+            set(T_FIXTURE wine)
+        endif()
         list(PREPEND T_LABELS win32)
+    endif()
+    if(T_FIXTURE)
+        list(APPEND props FIXTURES_REQUIRED ${T_FIXTURE})
     endif()
     if(T_LABELS)
         string(REPLACE ";" "\\;" labels "${T_LABELS}")

@@ -62,8 +62,7 @@ protected:
     static void SetUpTestSuite()
     {
 #ifndef WORD_LIST_DIR
-        GTEST_SKIP() << "the word list is packed by the host build only (it needs "
-                        "/usr/share/dict/american-english and runs kovdict while building)";
+        GTEST_SKIP() << "no /usr/share/dict/american-english to pack with kovdict";
 #else
         // The words as they are stored: OEM letters, lower case, in filing order.
         std::ifstream in(WORD_LIST_PATH, std::ios::binary);
@@ -96,7 +95,7 @@ protected:
     }
 
 #ifdef WORD_LIST_DIR
-    // Packed by kovdict while building, without and with the index, and unpacked again.
+    // Packed by kovdict before the tests run, without and with the index, and unpacked again.
     const std::string plain_ = WORD_LIST_DIR "/AMERICAN.DIC";
     const std::string indexed_ = WORD_LIST_DIR "/AMERICANX.DIC";
     const std::string unpacked_ = WORD_LIST_DIR "/unpacked.txt";
