@@ -7,8 +7,8 @@
 set -u
 bin=$1 kovc=$2 sources=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
-wine_run=$here/../../scripts/wine-run
-xwd2png=$here/../../scripts/xwd2png
+root=$here/../..
+. "$here/editor_session.sh"
 command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/setup.sh)"; exit 77; }
 
 fail() { echo "FAIL: $*"; status=1; }
@@ -22,38 +22,12 @@ cp "$sources/KEYS.S" "$sources/KOV.S" "$work/MAC/"
     "$wine_run" "$kovc" -W "$s.S" >"$s.log" 2>&1 || { echo "kovc $s.S failed"; cat "$s.log"; exit 1; }
 done) || exit 1
 
-"$wine_run" --start || exit 1
-state=${KOV_WINE_DIR:-$here/../../build/wine}
-export DISPLAY=":$(cat "$state/xvfb.display")"
-winpath() { echo "Z:${1//\//\\}"; }
+start_display || exit 1
 
 printf 'first line\nsecond line\n' >"$work/one.txt"
 printf 'other file\n' >"$work/two.txt"
 
-KOV_WINE_TIMEOUT=90 "$wine_run" "$work/KOVARA.EXE" "$(winpath "$work/one.txt")" &
-editor=$!
-window=""
-for _ in $(seq 1 100); do
-    window=$(xdotool search --name '^Kovara$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "FAIL: no editor window"; kill "$editor"; exit 1; }
-sleep 1
-
-shot() {
-    xwd -silent -root >"$work/screen.xwd" && python3 "$xwd2png" "$work/screen.xwd" "$work/$1.png" 0 0 960 768
-    rm -f "$work/screen.xwd"
-}
-
-# Waits until file $1 holds exactly the bytes of $2.
-wait_for() {
-    for _ in $(seq 1 50); do
-        cmp -s "$1" "$2" && return 0
-        sleep 0.2
-    done
-    return 1
-}
+start_editor "$work/one.txt" || exit 1
 
 xdotool windowfocus "$window"
 sleep 0.3

@@ -8,7 +8,7 @@ set -u
 bin=$1 kovc=$2 sources=$3 src=$4 work=$5 kovtools=$6
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../../../../..
-wine_run=$root/scripts/wine-run
+. "$root/tests/launcher/editor_session.sh"
 command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/setup.sh)"; exit 77; }
 
 rm -rf "$work"
@@ -25,32 +25,16 @@ grep -q 'CMD_TO_KEY(378, KEY_RECORD, 0)' "$work/MAC/KEYS.S" || { echo "FAIL: F11
     "$wine_run" "$kovc" -W "$s.S" >"$s.log" 2>&1 || { echo "kovc $s.S failed"; cat "$s.log"; exit 1; }
 done) || exit 1
 
-"$wine_run" --start || exit 1
-state=${KOV_WINE_DIR:-$root/build/wine}
-export DISPLAY=":$(cat "$state/xvfb.display")"
-winpath() { echo "Z:${1//\//\\}"; }
+start_display || exit 1
 
 printf 'alpha\nbeta\ngamma\ndelta\n' >"$work/text.txt"
 printf '// alpha;\n// beta;\n// gamma;\n// delta;\n' >"$work/expected.txt"
 
-KOV_WINE_TIMEOUT=90 "$wine_run" "$work/KOVARA.EXE" "$(winpath "$work/text.txt")" &
-editor=$!
-window=""
-for _ in $(seq 1 100); do
-    window=$(xdotool search --name '^Kovara$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.2
-done
-[ -n "$window" ] || { echo "FAIL: no editor window"; kill "$editor"; exit 1; }
-sleep 1
+start_editor "$work/text.txt" || exit 1
 
 status=0
 xdotool windowfocus "$window"
 sleep 0.3
-shot() {
-    xwd -silent -root >"$work/screen.xwd" && python3 "$root/scripts/xwd2png" "$work/screen.xwd" "$work/$1.png" 0 0 960 768
-    rm -f "$work/screen.xwd"
-}
 xdotool key F11 Home
 xdotool type --delay 20 '// '
 xdotool key End semicolon
@@ -63,11 +47,7 @@ for _ in 1 2 3; do
 done
 shot played
 xdotool key F2
-for _ in $(seq 1 50); do
-    cmp -s "$work/text.txt" "$work/expected.txt" && break
-    sleep 0.2
-done
-if ! cmp -s "$work/text.txt" "$work/expected.txt"; then
+if ! wait_for "$work/text.txt" "$work/expected.txt"; then
     echo "FAIL: saved text differs"; od -c "$work/text.txt" | head -8; status=1
 fi
 
