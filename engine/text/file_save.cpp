@@ -70,12 +70,28 @@ int WriteBuffer(BufferRecord& b, BufferedFile& out, BufferedFile* source, std::i
     const bool resetChanged = SettingOn(Setting::SAVE_RESETS_CHANGED);
     const bool truncate = text && SettingOn(Setting::TRUNCATE_SPACES);
     const bool lastGetsTerminator = !b.eofInMemory || SettingOn(Setting::EOF_CR);
+    // The page of the line written last stays locked while the following lines lie on it, so
+    // a page is locked once for all its lines rather than once for each.
+    VmHandle held;
+    const char* page = nullptr; // the held page's data area
+    bool writable = false;      // the held page is locked for writing
     VmHandle line = b.firstLine;
     while (error == 0 && !VmIsNil(line)) {
-        auto* r = static_cast<LineRecordHeader*>(const_cast<void*>(VmLock(line)));
+        if (!page || line.page != held.page) {
+            if (page)
+                VmUnlock(held);
+            page = static_cast<const char*>(VmLock(line)) - line.offset;
+            writable = false;
+        }
+        held = line;
+        auto* r = reinterpret_cast<LineRecordHeader*>(const_cast<char*>(page) + line.offset);
         if (resetChanged && (r->flags & kLineChanged)) {
-            VmUnlock(line);
-            r = static_cast<LineRecordHeader*>(VmLockForWrite(line));
+            if (!writable) {
+                VmUnlock(held);
+                page = static_cast<char*>(VmLockForWrite(line)) - line.offset;
+                r = reinterpret_cast<LineRecordHeader*>(const_cast<char*>(page) + line.offset);
+                writable = true;
+            }
             r->flags &= static_cast<std::uint8_t>(~kLineChanged);
         }
         std::size_t length = r->length;
@@ -85,9 +101,10 @@ int WriteBuffer(BufferRecord& b, BufferedFile& out, BufferedFile* source, std::i
         const VmHandle next = r->next;
         const bool terminator = text && (!VmIsNil(next) || lastGetsTerminator);
         error = BfWrite(out, r->Text(), length, terminator);
-        VmUnlock(line);
         line = next;
     }
+    if (page)
+        VmUnlock(held);
     if (error == 0 && b.eofInMemory && text && SettingOn(Setting::CTRL_Z))
         error = BfPutChar(out, 26);
     if (error == 0 && !b.eofInMemory && source) {

@@ -88,6 +88,37 @@ VmHandle PreviousLine(const VmHandle& line)
     return r ? r->previous : VmHandle{};
 }
 
+VmHandle WalkLines(const VmHandle& from, std::int32_t steps, bool forward, std::int32_t& walked)
+{
+    walked = 0;
+    if (VmIsNil(from) || steps <= 0)
+        return from;
+    VmHandle at = from;
+    const char* page = static_cast<const char*>(VmLock(at));
+    if (!page)
+        return from;
+    page -= at.offset;
+    VmHandle held = at;
+    while (walked < steps) {
+        const auto* r = reinterpret_cast<const LineRecordHeader*>(page + at.offset);
+        const VmHandle to = forward ? r->next : r->previous;
+        if (VmIsNil(to))
+            break;
+        if (to.page != held.page) {
+            const char* next = static_cast<const char*>(VmLock(to));
+            if (!next)
+                break;
+            VmUnlock(held);
+            page = next - to.offset;
+            held = to;
+        }
+        at = to;
+        ++walked;
+    }
+    VmUnlock(held);
+    return at;
+}
+
 void SetNextLine(const VmHandle& line, const VmHandle& next)
 {
     if (auto* r = static_cast<LineRecordHeader*>(VmLockForWrite(line))) {

@@ -66,6 +66,10 @@ LineRecordHeader* NewLineRecordBeside(std::string_view text, std::uint8_t flags,
 // The links of a line record.
 VmHandle NextLine(const VmHandle& line);
 VmHandle PreviousLine(const VmHandle& line);
+// Follows up to `steps` links from a line, forward or backward, locking each page once for all
+// the lines on it; stops early at the first or last line. The line reached; `walked` is how
+// many links were followed.
+VmHandle WalkLines(const VmHandle& from, std::int32_t steps, bool forward, std::int32_t& walked);
 // Sets one link of a line record.
 void SetNextLine(const VmHandle& line, const VmHandle& next);
 void SetPreviousLine(const VmHandle& line, const VmHandle& previous);

@@ -147,6 +147,28 @@ FoundLine FindLine(LineNumber n, int window)
         b.pageNumber = 1;
         b.pageBreakLine = LineNumber(0);
         b.highlight.carriedState = 0;
+    } else if (!document && !highlighting && n.value < b.lineCount) {
+        // No page numbers or comment states ride on the walk: start from the cache, the first
+        // or the last line, whichever is nearest, and follow the links a page at a time.
+        if (b.cachedLineNumber.value > b.lineCount) {
+            b.cachedLine = b.lastLine;
+            b.cachedLineNumber = LineNumber(b.lineCount);
+        }
+        std::int32_t distance = std::abs(b.cachedLineNumber.value - n.value);
+        if (n.value - 1 < distance) {
+            b.cachedLine = b.firstLine;
+            b.cachedLineNumber = LineNumber(1);
+            distance = n.value - 1;
+        }
+        if (b.lineCount - n.value < distance) {
+            b.cachedLine = b.lastLine;
+            b.cachedLineNumber = LineNumber(b.lineCount);
+            distance = b.lineCount - n.value;
+        }
+        const bool forward = b.cachedLineNumber < n;
+        std::int32_t walked = 0;
+        b.cachedLine = WalkLines(b.cachedLine, distance, forward, walked);
+        b.cachedLineNumber = LineNumber(b.cachedLineNumber.value + (forward ? walked : -walked));
     } else if (document || highlighting || n.value < b.lineCount) {
         while (b.cachedLineNumber > n) {
             if (b.cachedLineNumber.value > b.lineCount) {

@@ -415,13 +415,17 @@ TEST_F(FileTest, ModeTwoBackupsGoToTheBackupPath)
 
 TEST_F(FileTest, SaveMarksChangedLinesAndUndoItems)
 {
-    const std::string path = Load("a\nb\n");
+    const std::string path = Load("a\nb\nc\n");
     ASSERT_TRUE(PutLine("x", LineNumber(1), win, true));
+    ASSERT_TRUE(PutLine("z", LineNumber(3), win, true));
     EXPECT_EQ(Buf().changed, 1);
     SetSetting(Setting::SAVE_RESETS_CHANGED, 1);
     ASSERT_TRUE(SaveFile());
     EXPECT_EQ(Buf().changed, 0);
+    // Both changed lines lose their mark, and the lines between them are written as they are.
     EXPECT_EQ(LineFlags(LineNumber(1), win) & kLineChanged, 0);
+    EXPECT_EQ(LineFlags(LineNumber(3), win) & kLineChanged, 0);
+    EXPECT_EQ(ReadWhole(path), "x\nb\nz");
     // Undoing a change made before the save marks the buffer changed again.
     Undo();
     EXPECT_EQ(GetLineText(LineNumber(1), win), "a");

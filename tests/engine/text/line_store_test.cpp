@@ -265,6 +265,9 @@ TEST_F(BufferTest, ManyLinesThroughTheSwapFile)
     EXPECT_GT(VmStats().swapWrites, 0u);
     for (int i = 20000; i >= 1; i -= 997)
         ASSERT_EQ(GetLineText(LineNumber(i), win), "line " + std::to_string(i));
+    // Jumps whose nearest start is the first line, the last line or the cached line, either way.
+    for (int i : {2, 19998, 3, 10000, 19000, 500, 15000, 14999, 1, 19999, 20000, 7})
+        ASSERT_EQ(GetLineText(LineNumber(i), win), "line " + std::to_string(i));
     EraseLines();
     EXPECT_EQ(Buf().lineCount, 0);
     for (int page = 1; page <= VmStats().pageHighWater; ++page)
