@@ -568,6 +568,9 @@ op_Subtract:
 op_Multiply:
     KOV_BINARY(WrapMul(a, b));
     KOV_NEXT;
+op_Modulo:
+    KOV_BINARY(Remainder(a, b));
+    KOV_NEXT;
 op_Less:
     KOV_BINARY(a < b ? 1 : 0);
     KOV_NEXT;

@@ -146,6 +146,7 @@ using Handler = void (*)(Run&);
     X(Add)                                                                                         \
     X(Subtract)                                                                                    \
     X(Multiply)                                                                                    \
+    X(Modulo)                                                                                      \
     X(Less)                                                                                        \
     X(Greater)                                                                                     \
     X(LessEq)                                                                                      \
@@ -162,6 +163,13 @@ using Handler = void (*)(Run&);
     X(ReceiveParams)                                                                               \
     X(Return)                                                                                      \
     X(CallMacro)
+
+// MOD: the remainder with the sign of the dividend. A divisor of 0 gives 0, as does -1 (the
+// remainder is always 0 there, and the smallest INT divided by -1 would overflow).
+inline std::int32_t Remainder(std::int32_t a, std::int32_t b)
+{
+    return b == 0 || b == -1 ? 0 : a % b;
+}
 
 enum class FastOp : std::uint8_t
 {

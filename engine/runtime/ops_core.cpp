@@ -576,7 +576,7 @@ void OpModulo(Run& run)
 {
     const std::int32_t right = PopInt(run);
     const std::int32_t left = PopInt(run);
-    PushInt(run, right == 0 ? 0 : static_cast<std::int32_t>(std::int64_t{left} % right));
+    PushInt(run, Remainder(left, right));
 }
 
 constexpr std::uint8_t kStoreStrCode = vocabulary::NumberOf(Operation::StoreStr).code;

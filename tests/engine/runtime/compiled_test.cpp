@@ -18,6 +18,8 @@ TEST_F(CompiledTest, IntegerPrograms)
     const IntProgram programs[] = {
         {"left to right", "INT T() { return(1 + 2 * 3); }", 9},
         {"mod zero", "INT T() { INT a; a = 7; return(a % 0); }", 0},
+        {"mod sign of dividend", "INT T() { INT a, b; a = -7; b = 3; return(a % b); }", -1},
+        {"smallest mod -1", "INT T() { INT a, b; a = -2147483647 - 1; b = -1; return(a % b); }", 0},
         {"for loop",
          "INT T() { INT i, s; s = 0; for (i = 1; i <= 10; i++) { s += i; } return(s); }", 55},
         {"while and break",

@@ -37,6 +37,7 @@ TEST_F(InterpreterTest, IntegerExpressionsLeaveTheirValue)
         {"min div -1", [](Code& c) { c.Int(INT32_MIN).Int(-1).Operator("/", I); }, INT32_MIN},
         {"mod sign of dividend", [](Code& c) { c.Int(-7).Int(3).Operator("MOD", I); }, -1},
         {"mod zero", [](Code& c) { c.Int(7).Int(0).Operator("%", I); }, 0},
+        {"min mod -1", [](Code& c) { c.Int(INT32_MIN).Int(-1).Operator("%", I); }, 0},
         {"shl", [](Code& c) { c.Int(1).Int(31).Operator("<<", I); }, INT32_MIN},
         {"shr logical", [](Code& c) { c.Int(-1).Int(28).Operator(">>", I); }, 15},
         {"shift 32", [](Code& c) { c.Int(1).Int(32).Operator("SHL", I); }, 0},
