@@ -650,7 +650,13 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             runtime::keys::HandleCharacter(*s.rt, CharMessage(message, wParam, lParam));
         }
         return 1;
+    case WM_INITMENUPOPUP:
+        InitChildMenuPopup(reinterpret_cast<HMENU>(wParam));
+        return 0;
     case WM_SYSCOMMAND: {
+        if (SystemMenuCommand(wParam, lParam)) {
+            return 0;
+        }
         const UINT command = static_cast<UINT>(wParam & 0xFFF0);
         const char* line = command == SC_CLOSE      ? calls::kWindowClose.data()
                            : command == SC_RESTORE  ? calls::kWindowRestore.data()

@@ -240,16 +240,29 @@ void TakeHandOver(const std::string& line)
     }
 }
 
-int DocumentWindowCount()
+// A double click on the menu bar where a maximised document window's system menu box sits
+// closes that window as its system menu's Close does; false when the click was elsewhere.
+bool CloseBoxOfMaximisedChild(LPARAM position)
 {
-    int count = 0;
-    for (HWND child = GetWindow(Shell().client, GW_CHILD); child;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!GetWindow(child, GW_OWNER)) {
-            ++count;
-        }
+    WinShell& s = Shell();
+    BOOL maximised = FALSE;
+    HWND active = reinterpret_cast<HWND>(
+        SendMessageA(s.client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
+    if (!active || !maximised) {
+        return false;
     }
-    return count;
+    RECT frame{};
+    GetWindowRect(s.frame, &frame);
+    const int left = frame.left + GetSystemMetrics(SM_CXFRAME);
+    const int top = frame.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+    const int x = static_cast<short>(LOWORD(position));
+    const int y = static_cast<short>(HIWORD(position));
+    if (x < left || x >= left + GetSystemMetrics(SM_CXSIZE) || y < top ||
+        y >= top + GetSystemMetrics(SM_CYSIZE)) {
+        return false;
+    }
+    SendMessageA(active, WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
 }
 
 LRESULT RouteCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
@@ -298,35 +311,24 @@ LRESULT RouteCommand(HWND hwnd, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void InitMenuPopup(HMENU popup)
-{
-    WinShell& s = Shell();
-    if (!s.rt) {
-        return;
-    }
-    const int count = GetMenuItemCount(popup);
-    for (int i = 0; i < count; ++i) {
-        const UINT id = GetMenuItemID(popup, i);
-        if (id == UINT(-1) ||
-            !shell::Shell().commands.Global().FindId(static_cast<std::uint16_t>(id))) {
-            continue;
-        }
-        const bool enabled = WindowCommandEnabled(*s.rt, 0, static_cast<std::uint16_t>(id));
-        const UINT state = GetMenuState(popup, static_cast<UINT>(i), MF_BYPOSITION);
-        const bool grayed = (state & MF_GRAYED) != 0;
-        if (enabled == grayed) {
-            EnableMenuItem(popup, static_cast<UINT>(i),
-                           MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
-        }
-    }
-}
-
 } // namespace
 
 WinShell& Shell()
 {
     static WinShell shell;
     return shell;
+}
+
+int DocumentWindowCount()
+{
+    int count = 0;
+    for (HWND child = GetWindow(Shell().client, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!GetWindow(child, GW_OWNER)) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& line)
@@ -715,10 +717,21 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_COMMAND:
         return RouteCommand(hwnd, wParam, lParam);
     case WM_INITMENUPOPUP:
-        if (!HIWORD(lParam)) {
-            InitMenuPopup(reinterpret_cast<HMENU>(wParam));
-        }
+        InitMenuPopup(reinterpret_cast<HMENU>(wParam), HIWORD(lParam) != 0);
         return 0;
+    case WM_MENUSELECT:
+        MenuSelect(LOWORD(wParam), HIWORD(wParam));
+        break;
+    case WM_SYSCOMMAND:
+        if (SystemMenuCommand(wParam, lParam)) {
+            return 0;
+        }
+        break;
+    case WM_NCLBUTTONDBLCLK:
+        if (wParam == HTMENU && CloseBoxOfMaximisedChild(lParam)) {
+            return 0;
+        }
+        break;
     case WM_CLOSE:
         (void)ExitQuery();
         return 0;

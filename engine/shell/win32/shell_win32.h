@@ -122,6 +122,20 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
 LRESULT CALLBACK ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK StripProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void LayOutFrame();
+// The number of document windows: the MDI client's children without an owner.
+int DocumentWindowCount();
+
+// The frame's menus. A popup about to open: the window-command items get their check marks
+// and enabled states, and the popups named by "~WINMENUHANDLE" and "~FILEMENUHANDLE" get the
+// window list and the recent-file list; nothing happens for a system menu.
+void InitMenuPopup(HMENU popup, bool systemMenu);
+// A document window's popup about to open: only the window-command items' states.
+void InitChildMenuPopup(HMENU popup);
+// An item being selected: its help context goes to "!KOVHELP_CONTEXT".
+void MenuSelect(UINT id, UINT flags);
+// A system command below 0xF000 is a window command placed in a system menu: executed, and
+// true; false for the system's own commands.
+bool SystemMenuCommand(WPARAM command, LPARAM lParam);
 // The exit query: TRUE when the editor may close.
 bool ExitQuery();
 // Runs a macro command line through the engine.

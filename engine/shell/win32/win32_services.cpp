@@ -182,6 +182,24 @@ public:
     }
 };
 
+// The handles the macros ask for: the library's instance, the MDI client and the frame.
+class WindowsWindowServices : public platform::WindowServices
+{
+public:
+    platform::WindowHandle AppHandle() override
+    {
+        return reinterpret_cast<platform::WindowHandle>(Shell().instance);
+    }
+    platform::WindowHandle ClientHandle() override
+    {
+        return reinterpret_cast<platform::WindowHandle>(Shell().client);
+    }
+    platform::WindowHandle FrameHandle() override
+    {
+        return reinterpret_cast<platform::WindowHandle>(Shell().frame);
+    }
+};
+
 // Long operations show the wait cursor.
 class WindowsProgress final : public platform::ProgressFeedback
 {
@@ -218,6 +236,7 @@ platform::Platform WindowsRecord()
     static WindowsStatus status;
     static WindowsViews views;
     static WindowsProgress progress;
+    static WindowsWindowServices windowServices;
     static platform::win32::Win32Platform system;
     platform::Platform record = system.Record();
     record.messages = &messages;
@@ -225,6 +244,7 @@ platform::Platform WindowsRecord()
     record.views = &views;
     record.frame = &views;
     record.progress = &progress;
+    record.windowServices = &windowServices;
     record.clipboard = &WindowsClipboard();
     return record;
 }

@@ -12,8 +12,6 @@
 #include <string_view>
 #include <thread>
 
-#include "compiler/compile.h"
-#include "compiler/source.h"
 #include "engine/display/colours.h"
 #include "engine/platform/headless/recording_surface.h"
 #include "engine/platform/status_window.h"
@@ -22,139 +20,10 @@
 #include "engine/text/buffer_record.h"
 #include "engine/text/line_store.h"
 #include "engine/text/window_table.h"
+#include "tests/engine/shell/win32/shell_fixture.h"
 
 namespace kov::shell::win32 {
 namespace {
-
-namespace fs = std::filesystem;
-
-class QuietSink : public compiler::MessageSink
-{
-public:
-    void Progress(std::string_view) override {}
-    void Report(const compiler::Diagnostic& d) override { text += d.text + "\n"; }
-    std::string text;
-};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Each test starts the editor once in its own process (ctest runs every test alone).
-class ShellTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        // A hung window test must not hang the run.
-        std::thread([] {
-            Sleep(40000);
-            ExitProcess(3);
-        }).detach();
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        dir = fs::path(temp) / ("kovshell" + std::to_string(GetCurrentProcessId()) + "_" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir / "MAC");
-        Compile("KEYS", ReadFile(fs::path(KOV_MACRO_SOURCES) / "KEYS.S"));
-        Compile("KOV", ReadFile(fs::path(KOV_MACRO_SOURCES) / "KOV.S"));
-        // The names the engine runs by itself, logged in order into the global LOG.
-        Compile("KOVLOGO", "MACRO_FILE KOVLOGO;\n"
-                           "MACRO KOVLOGO { SET_GLOBAL_STR('LOG', GLOBAL_STR('LOG') + 'logo' + "
-                           "MPARM_STR + ','); }\n");
-        Compile("KovProc", "MACRO_FILE KovProc;\n"
-                           "MACRO KovActivate { SET_GLOBAL_STR('LOG', GLOBAL_STR('LOG') + "
-                           "'activate,'); }\n"
-                           "MACRO UpdateToolboxes { }\n");
-        Shell().programDirectory = dir.string() + "\\";
-    }
-
-    void TearDown() override
-    {
-        if (Shell().frame) {
-            DestroyWindow(Shell().frame);
-        }
-        while (PumpWaiting()) {
-        }
-        RunUnloadActions();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    void Compile(const std::string& name, const std::string& source)
-    {
-        compiler::MemorySources sources;
-        sources.Add(name + ".S", source);
-        QuietSink messages;
-        compiler::ErrorReporter errors(messages);
-        compiler::MemoryMacroSink sink;
-        ASSERT_TRUE(compiler::CompileSource(sources, name + ".S", {}, errors, sink))
-            << messages.text;
-        const std::vector<std::uint8_t> image = sink.Image();
-        std::ofstream out(dir / "MAC" / (name + ".MAC"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()),
-                  static_cast<std::streamsize>(image.size()));
-    }
-
-    fs::path WriteText(const std::string& name, const std::string& text)
-    {
-        const fs::path file = dir / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
-    }
-
-    // Starts the editor on the files and lets it settle.
-    void Start(const std::string& commandLine)
-    {
-        ASSERT_TRUE(StartUp(commandLine.c_str(), SW_SHOWNORMAL));
-        Settle();
-    }
-
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            ASSERT_TRUE(PumpWaiting());
-            Sleep(10);
-        }
-    }
-
-    static HWND Child()
-    {
-        const text::WindowRecord* w = text::Windows().current;
-        return w ? reinterpret_cast<HWND>(w->child) : nullptr;
-    }
-
-    // A key pressed in the current document window, as the keyboard driver posts it.
-    static void Key(UINT vk, bool extended = false)
-    {
-        const LPARAM lParam = 1 | (LPARAM(MapVirtualKeyA(vk, 0)) << 16) | (extended ? 1 << 24 : 0);
-        PostMessageA(Child(), WM_KEYDOWN, vk, lParam);
-        PostMessageA(Child(), WM_KEYUP, vk, lParam | (LPARAM(3) << 30));
-        Settle();
-    }
-    static void Type(const std::string& text)
-    {
-        // The character as TranslateMessage gives it, then the key's release.
-        for (char c : text) {
-            const UINT vk = static_cast<UINT>(VkKeyScanA(c) & 0xFF);
-            PostMessageA(Child(), WM_CHAR, static_cast<unsigned char>(c), 1);
-            PostMessageA(Child(), WM_KEYUP, vk, 1 | (LPARAM(3) << 30));
-        }
-        Settle();
-    }
-
-    static std::string Line(int n)
-    {
-        return text::GetLineText(text::LineNumber(n), text::Windows().currentNumber);
-    }
-
-    fs::path dir;
-};
 
 TEST_F(ShellTest, StartUpRunsTheMacrosInOrderAndOpensTheFileInADocumentWindow)
 {
