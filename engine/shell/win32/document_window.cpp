@@ -17,6 +17,7 @@
 #include "engine/runtime/keys/key_dispatch.h"
 #include "engine/runtime/runtime.h"
 #include "engine/shell/engine_calls.h"
+#include "engine/shell/win32/bitmap_drawing.h"
 #include "engine/shell/win32/document_view.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/buffer_record.h"
@@ -62,7 +63,26 @@ struct StripLayout
     int secondX = 0;
     int secondWidth = 0;
     int totalWidth = 0;
+    // The states the bitmaps were last drawn for.
+    int drawnState = -1;
+    bool drawnLinked = false;
+    // The label the layout was measured for.
+    std::string measuredLabel;
 };
+
+// The buffer's state as the first slot shows it: 2 read-only, 1 modified, 0 neither.
+int FirstSlotState(const text::WindowRecord& w)
+{
+    if (!w.buffer) {
+        return 0;
+    }
+    return w.buffer->readOnly ? 2 : w.buffer->changed ? 1 : 0;
+}
+
+bool Linked(const text::WindowRecord& w)
+{
+    return w.buffer && w.buffer->linkCount > 0;
+}
 
 StripLayout* LayoutOf(HWND strip)
 {
@@ -83,15 +103,39 @@ void ComputeStripLayout(HWND strip, StripLayout& layout)
         ReleaseDC(strip, dc);
     }
     layout.textWidth = std::max(w.cx, label.cx) + 2 * kStripMargin;
+    layout.measuredLabel = layout.record ? layout.record->name : std::string();
     layout.firstX = layout.textWidth + kStripBorder + 2;
-    // The state bitmaps are not among the library's resources yet: their slots are empty.
-    layout.firstWidth = 0;
+    const StateBitmaps& bitmaps = Shell().stateBitmaps;
+    layout.firstWidth = BitmapSize(bitmaps.changed).cx;
     layout.secondX = layout.firstX + layout.firstWidth;
-    layout.secondWidth = 0;
+    layout.secondWidth = BitmapSize(bitmaps.linked).cx;
     layout.totalWidth = layout.secondX + layout.secondWidth + 1;
 }
 
-void PaintStrip(HWND strip, const StripLayout& layout)
+// The state bitmaps in their slots, centred on the strip's middle, their face colour (entry 8)
+// the button face.
+void DrawStateBitmaps(HDC dc, StripLayout& layout, int height)
+{
+    const StateBitmaps& bitmaps = Shell().stateBitmaps;
+    const int state = FirstSlotState(*layout.record);
+    const bool linked = Linked(*layout.record);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const int middle = height / 2;
+    const BITMAPINFO* first = state == 2   ? bitmaps.readOnly
+                              : state == 1 ? bitmaps.changed
+                                           : nullptr;
+    if (first) {
+        DrawRecolouredBitmap(dc, first, layout.firstX, middle, kCentreVertically, 8, face);
+    }
+    if (linked && bitmaps.linked) {
+        DrawRecolouredBitmap(dc, bitmaps.linked, layout.secondX, middle, kCentreVertically, 8,
+                             face);
+    }
+    layout.drawnState = state;
+    layout.drawnLinked = linked;
+}
+
+void PaintStrip(HWND strip, StripLayout& layout)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(strip, &ps);
@@ -126,6 +170,7 @@ void PaintStrip(HWND strip, const StripLayout& layout)
         ExtTextOutA(dc, kStripBorder + kStripMargin, kStripBorder, ETO_CLIPPED | ETO_OPAQUE, &clip,
                     name.c_str(), static_cast<UINT>(name.size()), nullptr);
         SelectObject(dc, oldFont);
+        DrawStateBitmaps(dc, layout, r.bottom);
     }
     EndPaint(strip, &ps);
 }
@@ -354,6 +399,27 @@ std::string CaptionFor(const text::WindowRecord& w, HWND hwnd)
     return file;
 }
 
+// The strip of window w is drawn again when the buffer's modified, read-only or linked state
+// differs from what its bitmaps show.
+void RefreshStateBitmaps(text::WindowRecord* w)
+{
+    if (!w || !w->statusStrip || !w->child) {
+        return;
+    }
+    HWND strip = reinterpret_cast<HWND>(w->statusStrip);
+    StripLayout* layout = LayoutOf(strip);
+    if (layout && layout->measuredLabel != w->name) {
+        // A new label: the strip is measured and laid out again.
+        ComputeStripLayout(strip, *layout);
+        LayOutChildControls(*w, reinterpret_cast<HWND>(w->child));
+        layout->drawnState = -1;
+    }
+    if (layout && (layout->drawnState != FirstSlotState(*w) || layout->drawnLinked != Linked(*w))) {
+        InvalidateRect(strip, nullptr, FALSE);
+        UpdateWindow(strip);
+    }
+}
+
 } // namespace
 
 text::WindowRecord* RecordOf(HWND child)
@@ -379,6 +445,7 @@ void FlushViews()
 {
     for (auto& [hwnd, view] : Views()) {
         view->Flush();
+        RefreshStateBitmaps(view->Record());
     }
     const int current = text::Windows().currentNumber;
     if (current != 0) {

@@ -10,6 +10,7 @@
 #include "engine/shell/builtins/shell_loop.h"
 #include "engine/shell/scrambler.h"
 #include "engine/shell/shell_state.h"
+#include "engine/shell/win32/bitmap_drawing.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/file_load.h"
 #include "engine/text/line_store.h"
@@ -120,6 +121,30 @@ LONG WINAPI DECYPHERSTR(TextString* text, const TextString* key)
         return 0;
     }
     kov::shell::DecypherStr(*text, *key);
+    return 1;
+}
+
+// Bitmaps into a device context: the last argument holds y in its high word and, for
+// DRAWBITMAP, the placement flags in its low word.
+LONG WINAPI DRAWBITMAP(HDC dc, HBITMAP bitmap, LONG x, LONG yAndFlags)
+{
+    return kov::shell::win32::DrawBitmap(dc, bitmap, static_cast<short>(x),
+                                         static_cast<short>(HIWORD(yAndFlags)), LOWORD(yAndFlags))
+               ? 1
+               : 0;
+}
+
+LONG WINAPI DRAWBITMAP256(HDC dc, const BITMAPINFO* image, LONG x, LONG y)
+{
+    return kov::shell::win32::DrawBitmap256(dc, image, static_cast<short>(x),
+                                            static_cast<short>(HIWORD(y)))
+               ? 1
+               : 0;
+}
+
+// The library's exit entry of old: the unload actions run when KOV_GO returns.
+LONG WINAPI WEP(LONG)
+{
     return 1;
 }
 

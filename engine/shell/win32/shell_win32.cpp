@@ -18,6 +18,7 @@
 #include "engine/shell/builtins/shell_loop.h"
 #include "engine/shell/engine_calls.h"
 #include "engine/shell/shell_state.h"
+#include "engine/shell/win32/bitmap_drawing.h"
 #include "engine/shell/win32/engine_wiring.h"
 #include "engine/text/buffer_record.h"
 #include "engine/text/engine_state.h"
@@ -375,6 +376,11 @@ void EnsureLibraryStarted()
     AtUnload(&DeleteFonts);
     // 3. The wait cursor.
     s.waitCursor = LoadCursorA(nullptr, IDC_WAIT);
+    // 4. The window-state bitmaps (resources stay with the library: nothing to free).
+    s.stateBitmaps = {BitmapResource(s.instance, "Window_Changed"),
+                      BitmapResource(s.instance, "Window_ReadOnly"),
+                      BitmapResource(s.instance, "Window_Linked")};
+    AtUnload([] { Shell().stateBitmaps = {}; });
     // 5, 8. The virtual memory and the scratch buffer of window 0 come with the engine.
     StartEngine(s.programDirectory.empty() ? LibraryDirectory() : s.programDirectory);
     AtUnload(&StopEngine);

@@ -50,6 +50,15 @@ struct StatusWindowCalls
     LONG(WINAPI* record)(HWND status, LONG state) = nullptr;
 };
 
+// The window-state bitmaps of the document windows' strips, resources of the library (null
+// for a resource that is missing).
+struct StateBitmaps
+{
+    const BITMAPINFO* changed = nullptr;
+    const BITMAPINFO* readOnly = nullptr;
+    const BITMAPINFO* linked = nullptr;
+};
+
 // Activation states (see the frame's WM_ACTIVATEAPP).
 enum class Activation : std::uint8_t
 {
@@ -73,6 +82,7 @@ struct WinShell
     HHOOK keyboardHook = nullptr;
     HHOOK messageHook = nullptr;
     HCURSOR waitCursor = nullptr;
+    StateBitmaps stateBitmaps;
     bool shuttingDown = false;
     Activation activation = Activation::JustLoaded;
     bool toolboxRefresh = false;

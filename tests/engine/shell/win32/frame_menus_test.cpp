@@ -253,22 +253,21 @@ TEST_F(FrameMenusTest, TheRecentFileListShowsTheNewestFourFirstAndLoadsByNumber)
 TEST_F(FrameMenusTest, SystemMenuCommandsMinimiseMaximiseAndRestoreThroughTheMacros)
 {
     // The window operations as the macro library carries them out, through the handles.
-    Compile(
-        "WINDOW",
-        "MACRO_FILE WINDOW;\n"
-        "IMPORT INT SendMessageA(DWORD window, DWORD message, DWORD wparam, DWORD lparam)\n"
-        "    USER32 'SendMessageA';\n"
-        "IMPORT INT ShowWindow(DWORD window, DWORD command) USER32 'ShowWindow';\n"
-        "MACRO WINOP {\n"
-        "  INT t, r;\n"
-        "  t = PARSE_INT('/T=', MPARM_STR);\n"
-        "  if (t == 8) { r = SendMessageA(CLIENT_HANDLE, 547, WINDOW_HANDLE, 0); }\n"
-        "  if (t == 10) { r = ShowWindow(WINDOW_HANDLE, 6); }\n"
-        "  if (t == 11) { r = SendMessageA(CLIENT_HANDLE, 549, WINDOW_HANDLE, 0); }\n"
-        "  if (t != 15) { SET_GLOBAL_STR('LOG', GLOBAL_STR('LOG') + 'winop' + STR(t) + ','); }\n"
-        "}\n"
-        "MACRO HANDLES { SET_GLOBAL_INT('APP', APP_HANDLE); SET_GLOBAL_INT('CLIENT', "
-        "CLIENT_HANDLE); SET_GLOBAL_INT('FRAME', FRAME_HANDLE); }\n");
+    Compile("WINDOW",
+            "MACRO_FILE WINDOW;\n"
+            "IMPORT INT SendMessageA(DWORD window, DWORD message, DWORD wparam, DWORD lparam)\n"
+            "    USER32 'SendMessageA';\n"
+            "IMPORT INT ShowWindow(DWORD window, DWORD command) USER32 'ShowWindow';\n"
+            "MACRO WINOP {\n"
+            "  INT t, r;\n"
+            "  t = PARSE_INT('/T=', MPARM_STR);\n"
+            "  if (t == 8) { r = SendMessageA(CLIENT_HANDLE, 547, WINDOW_HANDLE, 0); }\n"
+            "  if (t == 10) { r = ShowWindow(WINDOW_HANDLE, 6); }\n"
+            "  if (t == 11) { r = SendMessageA(CLIENT_HANDLE, 549, WINDOW_HANDLE, 0); }\n"
+            "  if (t != 15) { SET_GLOBAL_STR('OPS', GLOBAL_STR('OPS') + STR(t) + ','); }\n"
+            "}\n"
+            "MACRO HANDLES { SET_GLOBAL_INT('APP', APP_HANDLE); SET_GLOBAL_INT('CLIENT', "
+            "CLIENT_HANDLE); SET_GLOBAL_INT('FRAME', FRAME_HANDLE); }\n");
     Start(Files(2));
     HWND child = Child();
     const text::WindowRecord& w = *text::Windows().current;
@@ -289,7 +288,10 @@ TEST_F(FrameMenusTest, SystemMenuCommandsMinimiseMaximiseAndRestoreThroughTheMac
     Settle();
     EXPECT_FALSE(IsIconic(child));
     EXPECT_FALSE(w.attributes & text::kWindowMinimised);
-    EXPECT_EQ(Log().substr(Log().find("winop")), "winop11,winop8,winop10,winop8,");
+    // (Activations by the shared display may log in between: the operations log apart.)
+    const runtime::GlobalRecord& ops = Shell().rt->globals.Find("OPS", runtime::GlobalType::Str);
+    ASSERT_TRUE(ops.strValue);
+    EXPECT_EQ(ops.strValue->View(), "11,8,10,8,");
     // The handles the macros used are the shell's own.
     RunLine("WINDOW^HANDLES");
     runtime::Runtime& rt = *Shell().rt;

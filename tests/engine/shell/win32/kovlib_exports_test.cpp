@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "common/text_string.h"
@@ -31,9 +33,10 @@ protected:
 
 TEST_F(KovlibTest, EveryExportIsFoundByItsName)
 {
-    for (const char* name : {"KOV_GO", "KOV_GETHINSTANCE", "KOV_GETFRAMEHANDLE", "KOV_REGISTERDLL",
-                             "BUFFERLOADFILE", "WCMDISENABLED", "GETSHIFTUPTIME", "GETCTRLUPTIME",
-                             "GETALTUPTIME", "BUFFERERASENORESET", "ENCRYPTSTR", "DECYPHERSTR"}) {
+    for (const char* name :
+         {"KOV_GO", "KOV_GETHINSTANCE", "KOV_GETFRAMEHANDLE", "KOV_REGISTERDLL", "BUFFERLOADFILE",
+          "WCMDISENABLED", "GETSHIFTUPTIME", "GETCTRLUPTIME", "GETALTUPTIME", "BUFFERERASENORESET",
+          "ENCRYPTSTR", "DECYPHERSTR", "DRAWBITMAP", "DRAWBITMAP256", "WEP"}) {
         EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
     }
     // The stdcall decoration is not part of any name.
@@ -71,6 +74,72 @@ TEST_F(KovlibTest, EncryptedStringsComeBackWithTheSameKey)
     EXPECT_NE(std::string(text->Data(), text->Length()), "Meet me at the old mill.");
     ASSERT_EQ(Export<Scramble>("DECYPHERSTR")(text, key), 1);
     EXPECT_EQ(std::string(text->Data(), text->Length()), "Meet me at the old mill.");
+}
+
+// A 32-bit memory canvas, white, and its pixel at (x, y) as 0x00RRGGBB.
+struct Canvas
+{
+    Canvas()
+    {
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits),
+                                  nullptr, 0);
+        old = SelectObject(dc, bitmap);
+        std::fill(bits, bits + 256, 0xFFFFFFu);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    std::uint32_t At(int x, int y) const
+    {
+        GdiFlush();
+        return bits[y * 16 + x] & 0xFFFFFF;
+    }
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    std::uint32_t* bits = nullptr;
+};
+
+TEST_F(KovlibTest, BitmapsAreDrawnWhereTheirPlacementSays)
+{
+    using Draw = LONG(WINAPI*)(HDC, HBITMAP, LONG, LONG);
+    using Draw256 = LONG(WINAPI*)(HDC, const BITMAPINFO*, LONG, LONG);
+    Canvas canvas;
+    // A black 4 x 4 bitmap at x 2, centred vertically on y 8 (flags in the low word).
+    const std::array<WORD, 4> black{};
+    HBITMAP square = CreateBitmap(4, 4, 1, 1, black.data());
+    ASSERT_EQ(Export<Draw>("DRAWBITMAP")(canvas.dc, square, 2, MAKELONG(1, 8)), 1);
+    DeleteObject(square);
+    EXPECT_EQ(canvas.At(2, 6), 0u);
+    EXPECT_EQ(canvas.At(5, 9), 0u);
+    EXPECT_EQ(canvas.At(2, 5), 0xFFFFFFu);
+    EXPECT_EQ(canvas.At(2, 10), 0xFFFFFFu);
+    EXPECT_EQ(Export<Draw>("DRAWBITMAP")(canvas.dc, nullptr, 0, 0), 0);
+
+    // A 2 x 1 bitmap of 8 bits per pixel through its own palette: red, then blue.
+    struct
+    {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+        BYTE bits[4];
+    } image{{sizeof(BITMAPINFOHEADER), 2, 1, 1, 8, BI_RGB, 0, 0, 0, 2, 0},
+            {{0, 0, 255, 0}, {255, 0, 0, 0}},
+            {0, 1, 0, 0}};
+    ASSERT_EQ(Export<Draw256>("DRAWBITMAP256")(
+                  canvas.dc, reinterpret_cast<const BITMAPINFO*>(&image), 10, MAKELONG(0, 12)),
+              1);
+    EXPECT_EQ(canvas.At(10, 12), 0xFF0000u);
+    EXPECT_EQ(canvas.At(11, 12), 0x0000FFu);
+    // The window-state bitmaps are resources of the library.
+    for (const char* name : {"Window_Changed", "Window_ReadOnly", "Window_Linked"}) {
+        EXPECT_NE(FindResourceA(module, name, MAKEINTRESOURCEA(2)), nullptr) << name;
+    }
 }
 
 } // namespace

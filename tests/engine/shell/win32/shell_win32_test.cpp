@@ -333,6 +333,74 @@ TEST_F(ShellTest, PaintedPixelsShowThePaintersRunsForPlainTextAndAMarkedBlock)
     EXPECT_EQ(after.At(12 + 1, 1), Rgb(display::SlotOf(w, 0).background));
 }
 
+// The pixels of one slot of a status strip that are not the button face.
+int MarkedPixels(const Pixels& strip, int left, int width)
+{
+    const std::uint32_t face = Rgb(GetSysColor(COLOR_BTNFACE));
+    int marked = 0;
+    for (int y = 1; y < strip.height - 1; ++y) {
+        for (int x = left; x < left + width && x < strip.width; ++x) {
+            marked += strip.At(x, y) != face;
+        }
+    }
+    return marked;
+}
+
+TEST_F(ShellTest, TheStatusStripShowsTheLabelAndTheBuffersStateAndReportsClicks)
+{
+    Compile("STAT", "MACRO_FILE STAT;\n"
+                    "MACRO STATOP { SET_GLOBAL_STR('LOG', GLOBAL_STR('LOG') + 'statop' + "
+                    "MPARM_STR + ','); }\n");
+    Start(WriteText("strip.txt", "x\n").string());
+    text::WindowRecord& w = *text::Windows().current;
+    HWND strip = reinterpret_cast<HWND>(w.statusStrip);
+    // Two 12-pixel bitmap slots follow the label field: the strip ends one pixel after them.
+    constexpr int kSlot = 12;
+    RECT r{};
+    GetClientRect(strip, &r);
+    const int first = r.right - 1 - 2 * kSlot;
+    const int second = first + kSlot;
+    EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYHSCROLL));
+
+    Pixels shot = Capture(strip);
+    EXPECT_EQ(MarkedPixels(shot, first, 2 * kSlot), 0);
+    Type("y");
+    shot = Capture(strip);
+    Keep(shot, "strip_changed");
+    const int changed = MarkedPixels(shot, first, kSlot);
+    EXPECT_GT(changed, 10);
+    EXPECT_EQ(MarkedPixels(shot, second, kSlot), 0);
+    // Read-only takes the first slot's place; a linked buffer fills the second slot.
+    w.buffer->readOnly = 1;
+    w.buffer->linkCount = 1;
+    // The loop brings the strip up to date after the next message.
+    PostMessageA(Shell().frame, WM_NULL, 0, 0);
+    Settle();
+    const Pixels locked = Capture(strip);
+    Keep(locked, "strip_readonly_linked");
+    EXPECT_GT(MarkedPixels(locked, first, kSlot), 10);
+    EXPECT_NE(MarkedPixels(locked, first, kSlot), changed);
+    EXPECT_GT(MarkedPixels(locked, second, kSlot), 10);
+    w.buffer->linkCount = 0;
+
+    // A longer label widens the label field, and the slots move with it.
+    w.name = "WWWWWWWW";
+    PostMessageA(Shell().frame, WM_NULL, 0, 0);
+    Settle();
+    RECT wider{};
+    GetClientRect(strip, &wider);
+    EXPECT_GT(wider.right, r.right);
+
+    // Clicks: the label with the left button, the bitmaps with Ctrl and the right button.
+    const int y = r.bottom / 2;
+    SendMessageA(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, y));
+    SendMessageA(strip, WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL,
+                 MAKELPARAM(wider.right - kSlot, y));
+    SendMessageA(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(wider.right + 5, y));
+    EXPECT_NE(Log().find("statop/T=33,statop/T=74,"), std::string::npos) << Log();
+    EXPECT_EQ(Log().find("statop/T=74,statop"), std::string::npos) << Log();
+}
+
 TEST_F(ShellTest, AHandedOverCommandLineOpensItsFileInTheRunningEditor)
 {
     const fs::path first = WriteText("a.txt", "a\n");
