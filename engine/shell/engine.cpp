@@ -161,7 +161,7 @@ void Engine::Stop()
     if (running == this) {
         running = nullptr;
     }
-    text::ShutdownWindowTable();
+    text::ShutdownWindowTable(true);
     text::VmShutdown();
     platform::Install({});
 }

@@ -127,10 +127,20 @@ void InitWindowTable()
     w->buffer->fileName = kScratchBufferName;
 }
 
-void ShutdownWindowTable()
+void ShutdownWindowTable(bool storeGoesToo)
 {
     if (!table.windows[0])
         return;
+    if (storeGoesToo) {
+        for (int n = 0; n <= table.count; ++n) {
+            BufferRecord& b = *table.windows[n]->buffer;
+            VmClearHandle(b.firstLine);
+            VmClearHandle(b.lastLine);
+            VmClearHandle(b.cachedLine);
+            b.lineCount = 0;
+            b.cachedLineNumber = LineNumber(0);
+        }
+    }
     while (table.count > 0) {
         MakeCurrent(table.count);
         DeleteWindow();

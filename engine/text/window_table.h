@@ -38,8 +38,10 @@ BufferRecord* Buffer(int n);
 // Creates window 0 with its scratch buffer "!KOBUFF!.TMP" and makes it current. Any windows of
 // an earlier start are deleted first.
 void InitWindowTable();
-// Deletes every window and window 0 itself (at engine exit, and between tests).
-void ShutdownWindowTable();
+// Deletes every window and window 0 itself (at engine exit, and between tests). When the
+// virtual memory is shut down right after (storeGoesToo), the line records are left to it
+// rather than freed one by one: a large file would otherwise cost its whole erase at exit.
+void ShutdownWindowTable(bool storeGoesToo = false);
 
 // Creates a window numbered count + 1 with an empty buffer and makes it current. Fails with
 // ERROR_LEVEL 1001 when 128 windows exist, 1002 when memory runs out; nothing changes then.
