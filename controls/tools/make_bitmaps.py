@@ -8,6 +8,7 @@ A source file holds blocks, each a header line and rows of palette letters, ende
                        (20 x 18) and NAME_BIG (36 x 34, scaled up with edge-keeping doubling),
                        and placed into the strips "TOOLBOX" and "TOOLBOX_BIG" in source order
     cursor NAME X Y    a 32 x 32 cursor with its hot spot; letters K black, W white, . clear
+    winicon NAME       a 32 x 32 window icon in the 16 colours; "." is clear
 
 Palette letters (16 colours; entry 8 is the button face, so a face shows through where "." is):
     K black   R dark red  G dark green  O olive  N navy  P purple  T teal  D dark gray
@@ -49,8 +50,8 @@ def parse(path):
         if not line or line.startswith("#"):
             continue
         words = line.split()
-        if words[0] not in ("bitmap", "icon", "cursor") or len(words) < 2:
-            raise SourceError(f"{path}:{i}: expected bitmap, icon or cursor and a name")
+        if words[0] not in ("bitmap", "icon", "cursor", "winicon") or len(words) < 2:
+            raise SourceError(f"{path}:{i}: expected bitmap, icon, cursor or winicon and a name")
         start = i
         rows = []
         while i < len(lines) and lines[i].strip() != "end":
@@ -141,6 +142,29 @@ def cur_bytes(pixels, hot_x, hot_y):
                                                       len(body), 22) + body
 
 
+def ico_bytes(pixels):
+    """A 16-colour 32 x 32 icon file: the colours, and the mask clear where '.'."""
+    h, w = len(pixels), len(pixels[0])
+    if (w, h) != (32, 32):
+        raise SourceError("a window icon is 32 x 32")
+    colours, mask = bytearray(), bytearray()
+    for row in reversed(pixels):
+        line = bytearray(16)
+        bits = 0
+        for x, v in enumerate(row):
+            clear = v == FACE
+            line[x // 2] |= (0 if clear else v) << (4 if x % 2 == 0 else 0)
+            bits = (bits << 1) | (1 if clear else 0)
+        colours += line
+        mask += bits.to_bytes(4, "big")
+    palette = b"".join(bytes((b, g, r, 0)) for _, (r, g, b) in PALETTE)
+    header = struct.pack("<IiiHHIIiiII", 40, 32, 64, 1, 4, 0, len(colours) + len(mask), 0, 0, 16,
+                         0)
+    body = header + palette + bytes(colours) + bytes(mask)
+    return struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", 32, 32, 16, 0, 1, 4, len(body),
+                                                      22) + body
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("source")
@@ -157,7 +181,7 @@ def main():
     os.makedirs(args.dir, exist_ok=True)
 
     images = []  # (resource name, pixels, kind, description)
-    small_icons, big_icons, cursors = [], [], []
+    small_icons, big_icons, cursors, window_icons = [], [], [], []
     for kind, name, extra, pixels, line in blocks:
         if kind == "bitmap":
             images.append((name, pixels))
@@ -171,6 +195,8 @@ def main():
             images.append((name + "_BIG", big))
             small_icons.append(small)
             big_icons.append(big)
+        elif kind == "winicon":
+            window_icons.append((name, pixels))
         else:
             if len(extra) != 2:
                 print(f"{args.source}:{line}: cursor {name} needs its hot spot", file=sys.stderr)
@@ -195,6 +221,14 @@ def main():
         with open(os.path.join(args.dir, file_name), "wb") as f:
             f.write(cur_bytes(pixels, hx, hy))
         rc.append(f'{name} CURSOR "{os.path.join(args.dir, file_name)}"')
+    for name, pixels in window_icons:
+        file_name = name.lower() + ".ico"
+        with open(os.path.join(args.dir, file_name), "wb") as f:
+            f.write(ico_bytes(pixels))
+        path = os.path.join(args.dir, file_name).replace("\\", "/")
+        # windres reads a name that starts with a digit only when quoted, and joins a quoted
+        # name to a string just before it: such an icon must come first, or after a keyword.
+        rc.append(f'"{name}" ICON "{path}"' if name[0].isdigit() else f'{name} ICON "{path}"')
     if args.numbered:
         names_file = os.path.join(args.dir, "names.txt")
         with open(names_file, "w", encoding="ascii", newline="\n") as f:

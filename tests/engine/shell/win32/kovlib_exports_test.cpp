@@ -136,9 +136,20 @@ TEST_F(KovlibTest, BitmapsAreDrawnWhereTheirPlacementSays)
               1);
     EXPECT_EQ(canvas.At(10, 12), 0xFF0000u);
     EXPECT_EQ(canvas.At(11, 12), 0x0000FFu);
-    // The window-state bitmaps are resources of the library.
+    // The window-state bitmaps and the window icons are resources of the library.
     for (const char* name : {"Window_Changed", "Window_ReadOnly", "Window_Linked"}) {
         EXPECT_NE(FindResourceA(module, name, MAKEINTRESOURCEA(2)), nullptr) << name;
+    }
+    for (const char* name : {"1KOICON", "FILE"}) {
+        HICON icon = LoadIconA(module, name);
+        ICONINFO info{};
+        ASSERT_NE(icon, nullptr) << name;
+        ASSERT_TRUE(GetIconInfo(icon, &info)) << name;
+        BITMAP colours{};
+        GetObjectA(info.hbmColor, sizeof colours, &colours);
+        EXPECT_EQ(colours.bmWidth, 32) << name;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
     }
 }
 

@@ -425,6 +425,32 @@ TEST_F(ShellTest, AHandedOverCommandLineOpensItsFileInTheRunningEditor)
     SendMessageA(Shell().frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
     Settle();
     EXPECT_EQ(text::Windows().count, 2);
+    // A hand-over of 10,000 characters, one name far longer than a path may be: the editor
+    // stays up, a name is cut to the length the macros' strings hold, and the next hand-over
+    // is taken as before.
+    const std::string huge = (dir / std::string(10000 - dir.string().size() - 1, 'n')).string();
+    ASSERT_EQ(huge.size(), 10000u);
+    data.cbData = static_cast<DWORD>(huge.size() + 1);
+    data.lpData = const_cast<char*>(huge.c_str());
+    EXPECT_TRUE(SendMessageA(Shell().frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    Settle();
+    ASSERT_NE(Shell().frame, nullptr);
+    ASSERT_LE(text::Windows().count, 3);
+    for (int n = 1; n <= text::Windows().count; ++n) {
+        EXPECT_LE(text::Window(n)->buffer->fileName.size(), 255u) << n;
+    }
+    // (A short path: FEXPAND cuts names to 80 characters, and the opening macro would take
+    // this test folder's long names for the window of the cut one.)
+    const fs::path third = dir.parent_path() / ("kc" + std::to_string(GetCurrentProcessId()));
+    std::ofstream(third, std::ios::binary) << "c\n";
+    const std::string next = "\"" + third.string() + "\"";
+    data.cbData = static_cast<DWORD>(next.size() + 1);
+    data.lpData = const_cast<char*>(next.c_str());
+    EXPECT_TRUE(SendMessageA(Shell().frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    Settle();
+    EXPECT_EQ(fs::path(text::Windows().current->buffer->fileName), third);
+    EXPECT_EQ(Line(1), "c");
+    fs::remove(third);
 }
 
 // Answers the next message box titled "Kovara" with the button id, from another thread, while
