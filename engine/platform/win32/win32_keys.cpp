@@ -32,10 +32,29 @@ bool Down(int virtualKey)
     return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
+// Wine's system library carries its version export; Windows' does not.
+bool UnderWine()
+{
+    static const bool wine = [] {
+        HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    }();
+    return wine;
+}
+
 } // namespace
 
 std::string WindowsKeyNames::Name(std::uint8_t virtualKey, bool extended)
 {
+    // Wine's keyboard driver names the keys as X does ("Control", "Return", "Prior"): there the
+    // names of a US keyboard under Windows stand in wherever that keyboard has the key, so
+    // that key labels read as they do on Windows.
+    if (UnderWine()) {
+        std::string us = UsKeyNames().Name(virtualKey, extended);
+        if (!us.empty()) {
+            return us;
+        }
+    }
     const UINT scan = MapVirtualKeyA(virtualKey, 0);
     if (scan == 0) {
         return {};

@@ -74,5 +74,25 @@ TEST(WindowsKeys, NamesComeFromTheKeyboardDriver)
     platform::Install({});
 }
 
+TEST(WindowsKeys, NamesReadAsOnWindowsAlsoWhereTheDriverGivesXNames)
+{
+    platform::win32::WindowsKeyNames names;
+    struct Case
+    {
+        std::uint8_t key;
+        bool extended;
+        const char* name;
+    };
+    const Case cases[] = {
+        {VK_RETURN, false, "Enter"},  {VK_CONTROL, false, "Ctrl"},   {VK_PRIOR, true, "Page Up"},
+        {VK_NEXT, true, "Page Down"}, {VK_BACK, false, "Backspace"}, {VK_ESCAPE, false, "Esc"},
+        {VK_DELETE, true, "Delete"},  {VK_MENU, false, "Alt"},       {'A', false, "A"},
+        {VK_NUMPAD7, false, "Num 7"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(names.Name(c.key, c.extended), c.name) << int(c.key);
+    }
+}
+
 } // namespace
 } // namespace kov::runtime::keys

@@ -13,9 +13,11 @@
 #include <thread>
 
 #include "engine/display/colours.h"
+#include "engine/display/highlight.h"
 #include "engine/platform/headless/recording_surface.h"
 #include "engine/platform/status_window.h"
 #include "engine/runtime/runtime.h"
+#include "engine/settings/engine_values.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/buffer_record.h"
 #include "engine/text/line_store.h"
@@ -331,6 +333,68 @@ TEST_F(ShellTest, PaintedPixelsShowThePaintersRunsForPlainTextAndAMarkedBlock)
     EXPECT_GE(blockRuns, 2);
     // The first row's text is not in the block: white behind "int".
     EXPECT_EQ(after.At(12 + 1, 1), Rgb(display::SlotOf(w, 0).background));
+}
+
+TEST_F(ShellTest, PaintedPixelsShowAHorizontallyScrolledLineAndSyntaxColours)
+{
+    std::string longLine;
+    for (int i = 0; i < 30; ++i) {
+        longLine += "abcdefghi" + std::to_string(i % 10);
+    }
+    const fs::path file = WriteText("wide.c", "int x;\n" + longLine + " return;\nend\n");
+    Start(file.string());
+    HWND child = Child();
+    text::WindowRecord& w = *text::Windows().current;
+    // Keywords in their slot's colours (slot 8: purple on white).
+    display::HighlightDefinition c;
+    c.keywords[0] = " INT RETURN "; // not case sensitive: the words in capitals
+    c.keywordColour = display::kApplySlot;
+    display::DefineHighlighting("CWIN", c);
+    w.buffer->highlight.keywords = "CWIN";
+    runtime::SetSetting(runtime::SettingId::KEYWORD_HIGHLIGHTING, 1);
+    Key(VK_DOWN, true);
+    Key(VK_END, true);
+    ASSERT_GT(w.leftOffset, 0);
+    platform::headless::RecordingSurface drawn;
+    const Pixels screen = RepaintRecorded(child, drawn);
+    Keep(screen, "scrolled_keywords");
+    ExpectRunsOnScreen(drawn, screen, w);
+    // The long line starts at its first visible column at the left edge of the text.
+    const display::ColourSlot keyword = display::SlotOf(w, 8);
+    bool sawScrolled = false;
+    int keywordCells = 0;
+    for (const auto& call : drawn.Calls(platform::headless::DrawCall::Kind::Text)) {
+        if (call.y == w.charHeight && call.x == 12) {
+            const std::string line = longLine + " return;";
+            EXPECT_EQ(call.text, line.substr(w.leftOffset, call.text.size()));
+            sawScrolled = true;
+        }
+        if (call.foreground != keyword.foreground ||
+            call.text.find_first_not_of(' ') == std::string::npos) {
+            continue;
+        }
+        // A keyword's cells hold pixels of its colour and none of the plain text's black.
+        for (std::size_t i = 0; i < call.text.size(); ++i) {
+            const int left = call.x + int(i) * w.charWidth;
+            if (call.text[i] == ' ' || left + w.charWidth > screen.width) {
+                continue;
+            }
+            // (The cursor line's dotted focus rectangle runs along the cell's top and bottom.)
+            int coloured = 0, black = 0;
+            for (int y = call.y + 1; y < call.y + w.charHeight - 1; ++y) {
+                for (int x = left; x < left + w.charWidth; ++x) {
+                    coloured += Distance(screen.At(x, y), Rgb(keyword.foreground)) < 60;
+                    black += Distance(screen.At(x, y), 0) < 60;
+                }
+            }
+            EXPECT_GT(coloured, 0) << call.text << " " << i;
+            EXPECT_EQ(black, 0) << call.text << " " << i;
+            ++keywordCells;
+        }
+    }
+    EXPECT_TRUE(sawScrolled);
+    // "return" is on the scrolled line; "int" scrolled out of view.
+    EXPECT_EQ(keywordCells, 6);
 }
 
 // The pixels of one slot of a status strip that are not the button face.
