@@ -16,7 +16,9 @@
 #include "engine/runtime/runtime.h"
 #include "engine/settings/engine_values.h"
 #include "engine/shell/builtins/shell_loop.h"
+#include "engine/shell/configuration.h"
 #include "engine/shell/engine_calls.h"
+#include "engine/shell/environment.h"
 #include "engine/shell/shell_state.h"
 #include "engine/shell/win32/bitmap_drawing.h"
 #include "engine/shell/win32/engine_wiring.h"
@@ -216,6 +218,16 @@ void SetMinimisedCaption()
         caption += " - [" + file.substr(file.find_last_of("\\/:") + 1) + "]";
     }
     DefWindowProcA(s.frame, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(caption.c_str()));
+}
+
+// The words of the default arguments in force.
+std::vector<std::string> DefaultArguments(const Configuration& config)
+{
+    std::vector<std::string> words;
+    for (std::int32_t n = 1; n <= config.defaultArgumentCount; ++n) {
+        words.push_back(ArgumentString(config, n));
+    }
+    return words;
 }
 
 // A command line handed over by a later launcher: the frame comes forward, the text is
@@ -526,6 +538,25 @@ bool StartUp(const char* commandLine, int showCommand)
     if (s.statusCalls.create) {
         s.status = s.statusCalls.create(s.frame, 0);
     }
+    // 7. The library's directory and the default arguments (KOV_DFLT), which come before
+    // the command line's own arguments.
+    runtime::Runtime& engine = EngineRuntime();
+    Configuration& config = EngineConfiguration();
+    const EnvironmentLookup environment = ProcessEnvironment();
+    DetermineProgramDirectory(config, engine.ProgramDirectory() + "KOVLIB.DLL", s.commandLine,
+                              environment);
+    s.arguments = DefaultArguments(config);
+    for (std::string& argument : SplitCommandLine(s.commandLine)) {
+        s.arguments.push_back(std::move(argument));
+    }
+    // 9. The configuration directory: the user's compiled macros are looked for there first.
+    const StartupStatus configured = DetermineConfigurationDirectory(config, environment);
+    if (configured.stop) {
+        MessageBoxA(nullptr, configured.message.c_str(), kCaption, MB_ICONSTOP | MB_TASKMODAL);
+        ExitProcess(static_cast<UINT>(configured.exitCode));
+    }
+    engine.SetUserDirectory(config.userMacroDirectory.value_or(std::string()));
+    engine.userId = config.userId;
     // 10.
     s.fonts.normal = MakeFont(s.textFont, FW_NORMAL, false);
     s.fonts.bold = MakeFont(s.textFont, FW_BOLD, false);
@@ -541,7 +572,7 @@ bool StartUp(const char* commandLine, int showCommand)
         SetWindowsHookExA(WH_MSGFILTER, &MessageFilterHook, nullptr, GetCurrentThreadId());
     // 12.
     NoteKeyDown();
-    runtime::Runtime& rt = EngineRuntime();
+    runtime::Runtime& rt = engine;
     // 13.
     RunLine(std::string(calls::kLogoBefore));
     // 14.

@@ -73,6 +73,45 @@ TEST_F(ShellTest, StartUpRunsTheMacrosInOrderAndOpensTheFileInADocumentWindow)
     EXPECT_EQ(platform::RecordedStatus().column, 1);
 }
 
+TEST_F(ShellTest, DefaultArgumentsComeFirstAndTheUsersDirectoryIsSearchedFirst)
+{
+    // A users directory of a short name (directory names are cut at 80 characters), with the
+    // start-up logo of user AB in AB.USR, which takes the place of the program's own.
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    const fs::path users = fs::path(temp) / ("ku" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(users);
+    const fs::path userMacros = users / "AB.USR";
+    fs::create_directories(userMacros);
+    Compile("USERLOGO", "MACRO_FILE KOVLOGO;\n"
+                        "MACRO KOVLOGO { SET_GLOBAL_STR('LOG', GLOBAL_STR('LOG') + 'user' + "
+                        "MPARM_STR + ','); }\n");
+    fs::rename(dir / "MAC" / "USERLOGO.MAC", userMacros / "KOVLOGO.MAC");
+    _putenv_s("KOV_DFLT", "  first   second ");
+    _putenv_s("KOV_ID", "abc");
+    _putenv_s("KOV_USERS_DIR", users.string().c_str());
+    const fs::path file = WriteText("args.txt", "x\n");
+    Start("\"" + file.string() + "\"");
+    _putenv_s("KOV_DFLT", "");
+    _putenv_s("KOV_ID", "");
+    _putenv_s("KOV_USERS_DIR", "");
+
+    ASSERT_EQ(Shell().arguments.size(), 3u);
+    EXPECT_EQ(Shell().arguments[0], "first");
+    EXPECT_EQ(Shell().arguments[1], "second");
+    EXPECT_EQ(fs::path(Shell().arguments[2]), file);
+    runtime::Runtime& rt = *Shell().rt;
+    EXPECT_EQ(rt.userId, "AB");
+    EXPECT_TRUE(fs::is_directory(userMacros));
+    // The directory in its normal form: a full path in capitals.
+    std::string expected = userMacros.string() + "\\";
+    CharUpperBuffA(expected.data(), static_cast<DWORD>(expected.size()));
+    EXPECT_EQ(rt.UserDirectory(), expected);
+    EXPECT_EQ(Log().substr(0, Log().find("activate")), "user/M=0,user/M=1,");
+    std::error_code ec;
+    fs::remove_all(users, ec);
+}
+
 TEST_F(ShellTest, ActivationRunsKovActivateOnceForActivationsBeforeTheLoopTurns)
 {
     const fs::path file = WriteText("act.txt", "x\n");
