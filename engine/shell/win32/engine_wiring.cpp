@@ -9,6 +9,7 @@
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/runtime_host.h"
 #include "engine/shell/engine.h"
+#include "engine/shell/win32/error_box_win32.h"
 #include "engine/shell/win32/shell_win32.h"
 
 namespace kov::shell::win32 {
@@ -20,9 +21,7 @@ class WindowsRuntimeHost final : public runtime::RuntimeHost
 public:
     bool MacroErrorBox(std::string_view caption, std::string_view text, bool yesNo) override
     {
-        const std::string c(caption), t(text);
-        const UINT style = MB_ICONSTOP | MB_TASKMODAL | (yesNo ? MB_YESNO : MB_OK);
-        return MessageBoxA(Shell().frame, t.c_str(), c.c_str(), style) == IDYES;
+        return ShowMacroErrorBox(caption, text, yesNo);
     }
     void MessageLine(std::string_view text) override
     {

@@ -21,6 +21,7 @@
 #include "engine/shell/environment.h"
 #include "engine/shell/shell_state.h"
 #include "engine/shell/win32/bitmap_drawing.h"
+#include "engine/shell/win32/dialog_services.h"
 #include "engine/shell/win32/engine_wiring.h"
 #include "engine/text/buffer_record.h"
 #include "engine/text/engine_state.h"
@@ -151,8 +152,8 @@ LRESULT CALLBACK MessageFilterHook(int code, WPARAM wParam, LPARAM lParam)
             PostMessageA(s.frame, kHelpMessage, static_cast<WPARAM>(code), 0);
             return 1;
         }
-        if (code == MSGF_DIALOGBOX && msg->wParam == VK_ESCAPE && s.modelessDialog) {
-            PostMessageA(s.modelessDialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if (code == MSGF_DIALOGBOX && msg->wParam == VK_ESCAPE && CurrentModelessDialog()) {
+            PostMessageA(CurrentModelessDialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
             return 1;
         }
     }
@@ -403,6 +404,9 @@ void EnsureLibraryStarted()
     // 13. The library itself is entry 1 of the registry.
     (void)runtime::EngineDllRegistry().Register("KOVLIB", true);
     InstallWindowServices();
+    // The dialog font, the engine dialog class, the 3-D controls library.
+    StartDialogServices();
+    AtUnload(&StopDialogServices);
 }
 
 void RunUnloadActions()
@@ -634,7 +638,7 @@ void LoopMessage(MSG& msg)
             s.activation = Activation::Posted;
             PostMessageA(s.frame, kActivateMessage, 0, 0);
         }
-        if (s.modelessDialog && IsDialogMessageA(s.modelessDialog, &msg)) {
+        if (HWND dialog = CurrentModelessDialog(); dialog && IsDialogMessageA(dialog, &msg)) {
             // Taken by the dialog.
         } else if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
                    msg.wParam != VK_CANCEL) {

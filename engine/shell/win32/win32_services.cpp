@@ -11,6 +11,7 @@
 #include "engine/platform/status_window.h"
 #include "engine/platform/win32/win32_platform.h"
 #include "engine/runtime/dll_registry.h"
+#include "engine/shell/win32/error_box_win32.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/change_observer.h"
 #include "engine/text/window_table.h"
@@ -246,6 +247,7 @@ platform::Platform WindowsRecord()
     record.progress = &progress;
     record.windowServices = &windowServices;
     record.clipboard = &WindowsClipboard();
+    record.breakKey = &WindowsBreakKey();
     return record;
 }
 

@@ -39,6 +39,12 @@ TEST_F(KovlibTest, EveryExportIsFoundByItsName)
           "ENCRYPTSTR", "DECYPHERSTR", "DRAWBITMAP", "DRAWBITMAP256", "WEP"}) {
         EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
     }
+    // The dialog services.
+    for (const char* name : {"CREATE_KOV_DLG", "CREATE_KOV_DLGEX", "CREATE_KOV_CTRL",
+                             "DESTROY_KOV_DLG", "AUTO_SIZE_KOV_DLG", "CENTER_KOV_DLG",
+                             "GET_KOV_DLG_FONT", "GET_KOV_DLG_METRICS", "KOV_SET_3D"}) {
+        EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
+    }
     // The stdcall decoration is not part of any name.
     EXPECT_EQ(GetProcAddress(module, "KOV_GO@8"), nullptr);
 }
@@ -60,6 +66,38 @@ TEST_F(KovlibTest, BeforeTheEditorRunsTheExportsAnswerFromTheLibrarysState)
     // A window command without a record counts as enabled.
     using Enabled = LONG(WINAPI*)(LONG, LONG);
     EXPECT_EQ(Export<Enabled>("WCMDISENABLED")(0, 4321), 1);
+}
+
+TEST_F(KovlibTest, TheDialogExportsBuildADialogOfTheLibrarysOwnTemplate)
+{
+    using Metrics = VOID(WINAPI*)(LONG, WORD*, WORD*, WORD*, DWORD*);
+    using Font = HFONT(WINAPI*)();
+    using Create = HWND(WINAPI*)(LPSTR, LPCSTR, HWND, LONG);
+    using Control =
+        HWND(WINAPI*)(LPCSTR, LPCSTR, LONG, LONG, LONG, LONG, LONG, HWND, LONG, HINSTANCE, LONG);
+    using Destroy = VOID(WINAPI*)(HWND);
+    WORD row = 0, height = 0, width = 0;
+    DWORD font = 0;
+    Export<Metrics>("GET_KOV_DLG_METRICS")(0, &row, &height, &width, &font);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(row, height + 6);
+    EXPECT_EQ(font, DWORD(reinterpret_cast<UINT_PTR>(Export<Font>("GET_KOV_DLG_FONT")())));
+    // A caption instead of a template name: the library's empty dialog, with a control added in
+    // dialog-font units.
+    char caption[] = "Empty";
+    HWND dialog = Export<Create>("CREATE_KOV_DLG")(caption, "", nullptr, 3);
+    ASSERT_NE(dialog, nullptr);
+    HWND button =
+        Export<Control>("CREATE_KOV_CTRL")("BUTTON", "OK", 0, 0, 0, 8, 2, dialog, 1, nullptr, 1);
+    ASSERT_NE(button, nullptr);
+    RECT r{};
+    GetWindowRect(button, &r);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, 1);
+    EXPECT_EQ(r.top, 1);
+    EXPECT_EQ(r.right - r.left, 8 * width);
+    Export<Destroy>("DESTROY_KOV_DLG")(dialog);
+    EXPECT_FALSE(IsWindow(dialog));
 }
 
 TEST_F(KovlibTest, EncryptedStringsComeBackWithTheSameKey)
