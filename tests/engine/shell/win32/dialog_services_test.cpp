@@ -497,24 +497,19 @@ TEST_F(DialogTest, AModelessTemplateDialogIsRoutedByTheLoopAndPublishesItsHelpCo
         Settle();
         EXPECT_EQ(GetFocus(), GetDlgItem(d, id)) << id;
     }
-    // Another window active: no help context, no modeless dialog; back again.
-    HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
-                                 nullptr, nullptr, nullptr);
-    SetActiveWindow(other);
-    Settle();
+    // Another window active: no help context, no modeless dialog; back again. (The activation
+    // messages are sent here: on the shared display another program may take the activation.)
+    SendMessageA(d, WM_ACTIVATE, WA_INACTIVE, 0);
     EXPECT_EQ(CurrentModelessDialog(), nullptr);
     EXPECT_EQ(GlobalStr("!KOVHELP_CONTEXT"), "<none>");
-    SetActiveWindow(d);
-    Settle();
+    SendMessageA(d, WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_EQ(CurrentModelessDialog(), d);
-    DestroyWindow(other);
 
     const controls::test::Image shot = controls::test::Capture(d);
     controls::test::WritePng(shot, "dialog_template.png");
     // Esc in the current modeless dialog, like the system menu's Close, ends it at once.
-    HWND focus = GetFocus();
-    ASSERT_TRUE(IsChild(d, focus));
-    PostMessageA(focus, WM_KEYDOWN, VK_ESCAPE, 1);
+    SetFocus(GetDlgItem(d, 102));
+    PostMessageA(GetDlgItem(d, 102), WM_KEYDOWN, VK_ESCAPE, 1);
     Settle();
     EXPECT_FALSE(IsWindow(d));
     EXPECT_EQ(CurrentModelessDialog(), nullptr);
