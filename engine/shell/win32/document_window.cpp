@@ -16,9 +16,11 @@
 #include "engine/display/update_cycle.h"
 #include "engine/runtime/keys/key_dispatch.h"
 #include "engine/runtime/runtime.h"
+#include "engine/shell/engine.h"
 #include "engine/shell/engine_calls.h"
 #include "engine/shell/win32/bitmap_drawing.h"
 #include "engine/shell/win32/document_view.h"
+#include "engine/shell/win32/engine_wiring.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/buffer_record.h"
 #include "engine/text/window_table.h"
@@ -714,7 +716,7 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_CHAR:
     case WM_SYSCHAR:
         if (s.rt) {
-            runtime::keys::HandleCharacter(*s.rt, CharMessage(message, wParam, lParam));
+            TheEngine().Character(CharMessage(message, wParam, lParam));
         }
         return 1;
     case WM_INITMENUPOPUP:

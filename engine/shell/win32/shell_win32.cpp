@@ -17,6 +17,7 @@
 #include "engine/settings/engine_values.h"
 #include "engine/shell/builtins/shell_loop.h"
 #include "engine/shell/configuration.h"
+#include "engine/shell/engine.h"
 #include "engine/shell/engine_calls.h"
 #include "engine/shell/environment.h"
 #include "engine/shell/shell_state.h"
@@ -422,8 +423,8 @@ void RunUnloadActions()
 
 void RunLine(const std::string& line)
 {
-    if (runtime::Runtime* rt = Shell().rt) {
-        runtime::RunMacro(*rt, line, false, false);
+    if (Shell().rt) {
+        TheEngine().RunMacro(line);
     }
 }
 
@@ -642,7 +643,6 @@ void LoopMessage(MSG& msg)
             // Taken by the dialog.
         } else if ((msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) &&
                    msg.wParam != VK_CANCEL) {
-            NoteKeyDown();
             runtime::keys::KeyMessage k;
             k.kind = msg.message == WM_KEYDOWN ? runtime::keys::KeyMessage::Kind::KeyDown
                                                : runtime::keys::KeyMessage::Kind::SysKeyDown;
@@ -651,7 +651,7 @@ void LoopMessage(MSG& msg)
             k.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
             k.ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
             k.alt = (GetKeyState(VK_MENU) & 0x8000) != 0 || (msg.lParam & (1 << 29)) != 0;
-            if (!rt || !runtime::keys::HandleKeyDown(*rt, k)) {
+            if (!rt || !TheEngine().KeyDown(k)) {
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
@@ -663,8 +663,16 @@ void LoopMessage(MSG& msg)
             DispatchMessageA(&msg);
         }
     }
-    if (!s.shuttingDown && rt) {
-        ProcessCommandLines(*rt);
+    if (!rt) {
+        return;
+    }
+    // The idle work is the engine's, as every host does it (so that timers, the error macro
+    // and the recovery files behave alike); the window steps come between its parts.
+    Engine& engine = TheEngine();
+    if (!s.shuttingDown) {
+        IdleWork lines;
+        lines.display = lines.timers = lines.errorMacro = lines.recovery = false;
+        engine.Pump(lines);
         if (s.client && GetFocus() == s.client) {
             SetFocus(nullptr);
         }
@@ -673,8 +681,6 @@ void LoopMessage(MSG& msg)
             RunLine(std::string(calls::kUpdateToolboxes));
         }
         DropOrphanViews();
-    }
-    if (!s.shuttingDown) {
         // Typing and line breaks move the cursor without a cursor command: the status window
         // follows the cursor whenever it stands elsewhere than the status shows.
         if (text::WindowRecord* w = text::Windows().current; w && text::Windows().currentNumber) {
@@ -684,18 +690,13 @@ void LoopMessage(MSG& msg)
                 w->statusStale = 1;
             }
         }
-        runtime::SetSetting(runtime::SettingId::REFRESH, 1);
-        display::UpdateAllViews(display::UpdateKind::Light);
-        FlushViews();
     }
-    if (rt) {
-        ServiceTimers(*rt);
-        if (rt->pendingError != 0) {
-            MessageBeep(0);
-            MessageBeep(0);
-            RunLine(std::string(calls::kError));
-            rt->pendingError = 0;
-        }
+    IdleWork rest;
+    rest.commandLines = false;
+    rest.display = !s.shuttingDown;
+    engine.Pump(rest);
+    if (!s.shuttingDown) {
+        FlushViews();
     }
 }
 

@@ -137,6 +137,37 @@ TEST_F(ShellTest, ActivationRunsKovActivateOnceForActivationsBeforeTheLoopTurns)
     EXPECT_EQ(Shell().activation, Activation::Idle);
 }
 
+TEST_F(ShellTest, TheLoopFiresTimersAndRunsTheErrorMacroAfterAFailure)
+{
+    Compile("LOOPTEST", "MACRO_FILE LOOPTEST;\n"
+                        "MACRO TICK { SET_GLOBAL_INT('TICKS', GLOBAL_INT('TICKS') + 1); }\n"
+                        "MACRO ARM { SET_GLOBAL_INT('TIMER', SET_TIMER_EVENT('LOOPTEST^TICK', "
+                        "0, 255)); }\n"
+                        "MACRO FAIL { ERROR_LEVEL = 1012; }\n");
+    Start(WriteText("loop.txt", "x\n").string());
+    runtime::Runtime& rt = *Shell().rt;
+    const auto global = [&rt](const char* name) {
+        return rt.globals.Find(name, runtime::GlobalType::Int).intValue;
+    };
+    RunLine("LOOPTEST^ARM");
+    ASSERT_NE(global("TIMER"), 0);
+    // A timer of interval 0 fires once a tick while messages come.
+    for (int i = 0; i < 12; ++i) {
+        PostMessageA(Shell().frame, WM_NULL, 0, 0);
+        Settle();
+        Sleep(20);
+    }
+    EXPECT_GE(global("TICKS"), 2);
+    // A macro that leaves ERROR_LEVEL set: after the message the error macro (the macro
+    // library's names it on the message line) runs, and the level is cleared.
+    RunLine("LOOPTEST^FAIL");
+    PostMessageA(Shell().frame, WM_NULL, 0, 0);
+    Settle();
+    EXPECT_EQ(platform::RecordedStatus().message.rfind("Error 1012", 0), 0u)
+        << platform::RecordedStatus().message;
+    EXPECT_EQ(rt.values.errorLevel, 0);
+}
+
 TEST_F(ShellTest, KeysMoveTheCursorCharactersAreTypedAndF2Saves)
 {
     const fs::path file = WriteText("edit.txt", "one\ntwo\nthree\n");
