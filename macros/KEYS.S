@@ -17,6 +17,12 @@ GLOBAL
     INT SEL_ON '~SEL_ON', SEL_LINE '~SEL_LINE', SEL_COL '~SEL_COL';
 }
 
+// The characters of a word (compared in upper case).
+STR WORD_LETTERS
+{
+    return('ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_');
+}
+
 // True when the current block is the selection.
 INT HAS_SEL
 {
@@ -245,6 +251,94 @@ MACRO BTAB_KEY
     }
 }
 
+// Edit > Indent and Unindent (/I=1 or /I=0): the marked block's lines, or the cursor line.
+MACRO INDENT_LINES
+{
+    INT marked;
+    marked = BLOCK_STAT != 0;
+    if (!marked) {
+        BLOCK_BEGIN;
+        BLOCK_END;
+    }
+    SHIFT_LINES(PARSE_INT('/I=', MPARM_STR));
+    if (!marked) {
+        BLOCK_OFF;
+    }
+}
+
+// Edit > Unmark Block.
+MACRO UNMARK
+{
+    BLOCK_OFF;
+    SEL_ON = 0;
+}
+
+// The text of ln from column first to column last (both included) in upper (1) or lower case.
+STR CASED(STR ln, INT first, INT last, INT upper)
+{
+    STR part[2048];
+    if (last > LENGTH(ln)) {
+        last = LENGTH(ln);
+    }
+    if ((first < 1) || (first > last)) {
+        return(ln);
+    }
+    part = COPY(ln, first, last - first + 1);
+    if (upper) {
+        part = CAPS(part);
+    } else {
+        part = LOWER(part);
+    }
+    return(COPY(ln, 1, first - 1) + part + COPY(ln, last + 1, 2048));
+}
+
+// Edit > Upper Case (/U=1) and Lower Case (/U=0): the marked block's text, or the word at the
+// cursor when nothing is marked. The cursor stays where it is.
+MACRO CHANGE_CASE
+{
+    INT upper, line = C_LINE, col = C_COL, n, first, last, kind;
+    STR ln[2048];
+    upper = PARSE_INT('/U=', MPARM_STR);
+    kind = BLOCK_STAT;
+    PUSH_UNDO;
+    if (kind == 0) {
+        ln = GET_LINE;
+        first = col;
+        last = col;
+        while ((first > 1) && (POS(CAPS(COPY(ln, first - 1, 1)), WORD_LETTERS) > 0)) {
+            first--;
+        }
+        while ((last <= LENGTH(ln)) && (POS(CAPS(COPY(ln, last, 1)), WORD_LETTERS) > 0)) {
+            last++;
+        }
+        if (last > first) {
+            PUT_LINE(CASED(ln, first, last - 1, upper));
+        }
+    } else {
+        for (n = BLOCK_LINE1; n <= BLOCK_LINE2; n++) {
+            GOTO_LINE(n);
+            ln = GET_LINE;
+            first = 1;
+            last = 2048;
+            if (kind == 2) {
+                first = BLOCK_COL1;
+                last = BLOCK_COL2;
+            } else if (kind == 3) {
+                if (n == BLOCK_LINE1) {
+                    first = BLOCK_COL1;
+                }
+                if (n == BLOCK_LINE2) {
+                    last = BLOCK_COL2;
+                }
+            }
+            PUT_LINE(CASED(ln, first, last, upper));
+        }
+    }
+    POP_UNDO;
+    GOTO_LINE(line);
+    GOTO_COL(col);
+}
+
 // Ins: insert and overtype take turns.
 MACRO INS_KEY
 {
@@ -328,6 +422,20 @@ MACRO BIND
 
     // Keystroke macros: Ctrl+Shift+R starts and ends a recording, Ctrl+Shift+P plays it.
     CMD_TO_KEY(1874, KEY_RECORD, 0);               // Ctrl+Shift+R
+
+    // Case, brackets, printing, help.
+    MACRO_TO_KEY(1877, 'KEYS^CHANGE_CASE /U=1', 0); // Ctrl+Shift+U
+    MACRO_TO_KEY(1365, 'KEYS^CHANGE_CASE /U=0', 0); // Ctrl+U
+    MACRO_TO_KEY(1501, 'SEARCH^MATCH_BRACKET', 0); // Ctrl+]
+    MACRO_TO_KEY(1360, 'KOV^PRINT_FILE', 0);       // Ctrl+P
+    MACRO_TO_KEY(368, 'TOOLS^TL_SHOW_KEYS', 0);    // F1
+
+    // Windows: Ctrl+F6 / Ctrl+Tab the next one, with Shift the one before, Ctrl+F4 closes.
+    MACRO_TO_KEY(1397, 'KovProc^NEXT_WINDOW /D=1', 0);  // Ctrl+F6
+    MACRO_TO_KEY(1289, 'KovProc^NEXT_WINDOW /D=1', 0);  // Ctrl+Tab
+    MACRO_TO_KEY(1909, 'KovProc^NEXT_WINDOW /D=-1', 0); // Ctrl+Shift+F6
+    MACRO_TO_KEY(1801, 'KovProc^NEXT_WINDOW /D=-1', 0); // Ctrl+Shift+Tab
+    MACRO_TO_KEY(1395, 'Window^WinOp /T=1', 0);    // Ctrl+F4
 }
 
 MACRO EDIT
@@ -367,18 +475,36 @@ INT NO_END_AT_END(STR name)
 }
 
 // F2 / Ctrl+S: saves the current file; a read-only file is not touched. The last line keeps a
-// line end only when the file had one there (a new file gets one).
+// line end only when the file had one there (a new file gets one). SAVE /F=name saves under a
+// new name, which the window keeps when the save succeeds; a window that never had a file name
+// asks for one.
 MACRO SAVE
 {
-    if (READ_ONLY) {
+    STR name[255], old[255];
+    name = PARSE_STR('/F=', MPARM_STR);
+    if ((name == '') && (COPY(FILE_NAME, 1, 1) == '?')) {
+        RM('KOV^SAVE_AS_ASK');
+        return();
+    }
+    if ((name == '') && READ_ONLY) {
         MAKE_MESSAGE(FILE_NAME + ' is read-only; not saved.');
         return();
     }
-    EOF_CR = !NO_END_AT_END(FILE_NAME);
+    EOF_CR = 1;
+    if (COPY(FILE_NAME, 1, 1) != '?') {
+        EOF_CR = !NO_END_AT_END(FILE_NAME);
+    }
+    old = FILE_NAME;
+    if (name != '') {
+        FILE_NAME = FEXPAND(name);
+        READ_ONLY = 0;
+    }
     SAVE_FILE;
     if (ERROR_LEVEL != 0) {
         MAKE_MESSAGE('Not saved: ' + FILE_NAME + ' (error ' + STR(ERROR_LEVEL) + ')');
+        FILE_NAME = old;
     } else {
+        RM('KovProc^NOTE_DISK');
         MAKE_MESSAGE('Saved ' + FILE_NAME);
     }
 }

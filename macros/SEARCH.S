@@ -140,6 +140,62 @@ MACRO GOTO_LN
     }
 }
 
+// The character a key stands for: a typed character as it is, and on Windows, where a
+// waiting macro reads a character key as its key-down, the character of that key (a US
+// keyboard's, Shift taken into account); '' for any other key.
+STR KEY_CHAR
+{
+    INT vk = KEY1, flags = KEY2, shift;
+    STR plain, shifted;
+    if (flags == 0) {
+        return(CHAR(vk));
+    }
+    if ((flags != 1) && (flags != 3)) {
+        return('');
+    }
+    shift = flags == 3;
+    if ((vk >= 65) && (vk <= 90)) {
+        if (shift) {
+            return(CHAR(vk));
+        }
+        return(CHAR(vk + 32));
+    }
+    if ((vk >= 48) && (vk <= 57)) {
+        if (shift) {
+            return(COPY(')!@#$%^&*(', vk - 47, 1));
+        }
+        return(CHAR(vk));
+    }
+    if ((vk >= 96) && (vk <= 105)) {
+        return(CHAR(vk - 48));                  // the keypad's digits
+    }
+    if (vk == 32) {
+        return(' ');
+    }
+    plain = '';
+    shifted = '';
+    if (vk == 186) { plain = ';'; shifted = ':'; }
+    if (vk == 187) { plain = '='; shifted = '+'; }
+    if (vk == 188) { plain = ','; shifted = '<'; }
+    if (vk == 189) { plain = '-'; shifted = '_'; }
+    if (vk == 190) { plain = '.'; shifted = '>'; }
+    if (vk == 191) { plain = '/'; shifted = '?'; }
+    if (vk == 192) { plain = '`'; shifted = '~'; }
+    if (vk == 219) { plain = '['; shifted = '{'; }
+    if (vk == 220) { plain = CHAR(92); shifted = '|'; }
+    if (vk == 221) { plain = ']'; shifted = '}'; }
+    if (vk == 222) { plain = "'"; shifted = '"'; }
+    if (vk == 106) { plain = '*'; shifted = '*'; }
+    if (vk == 107) { plain = '+'; shifted = '+'; }
+    if (vk == 109) { plain = '-'; shifted = '-'; }
+    if (vk == 110) { plain = '.'; shifted = '.'; }
+    if (vk == 111) { plain = '/'; shifted = '/'; }
+    if (shift) {
+        return(shifted);
+    }
+    return(plain);
+}
+
 // Asks for a text on the message line: typed characters, Backspace, Enter to take it, Esc to
 // give up (RETURN_INT 0). The answer is RETURN_STR; /P= is the prompt, /D= the first value,
 // which the first typed character replaces.
@@ -147,7 +203,7 @@ MACRO GOTO_LN
 // the headless engine and keystroke macros.
 MACRO ASK
 {
-    STR prompt, answer[2048];
+    STR prompt, answer[2048], typed;
     INT fresh = 1;
     prompt = PARSE_STR('/P=', MPARM_STR);
     answer = PARSE_STR('/D=', MPARM_STR);
@@ -159,11 +215,12 @@ MACRO ASK
         if ((KEY1 == 0) && (KEY2 == 0)) {
             return();                   // the input ended (or Ctrl-Break)
         }
-        if (KEY2 == 0) {
+        typed = KEY_CHAR;
+        if (typed != '') {
             if (fresh) {
                 answer = '';
             }
-            answer = answer + CHAR(KEY1);
+            answer = answer + typed;
         } else if ((KEY2 & 1) && (KEY1 == 13)) {
             break;
         } else if ((KEY2 & 1) && (KEY1 == 27)) {
@@ -174,6 +231,7 @@ MACRO ASK
         }
         fresh = 0;
     }
+    MAKE_MESSAGE('');
     RETURN_STR = answer;
     RETURN_INT = 1;
 }
@@ -222,5 +280,73 @@ MACRO GOTO_ASK
     RM('SEARCH^ASK /P=Go to line: ');
     if (RETURN_INT) {
         RM('SEARCH^GOTO_LN /L=' + RETURN_STR);
+    }
+}
+
+// Search > Match Bracket (Ctrl+]): from a bracket at the cursor, or just before it, to the one
+// that pairs with it, counting the brackets of the same kind between them (brackets inside
+// strings and comments count as well). The message line says so when there is none.
+MACRO MATCH_BRACKET
+{
+    STR ln[2048], open, close, c;
+    INT line = C_LINE, start = C_COL, col = C_COL, depth, step, n, last, k;
+    ln = GET_LINE;
+    c = COPY(ln, col, 1);
+    if ((POS(c, '()[]{}') == 0) || (c == '')) {
+        c = COPY(ln, col - 1, 1);
+        col--;
+    }
+    k = POS(c, '()[]{}');
+    if ((c == '') || (k == 0)) {
+        MAKE_MESSAGE('No bracket at the cursor.');
+        return();
+    }
+    if ((k & 1) == 1) {
+        open = c;
+        close = COPY('()[]{}', k + 1, 1);
+        step = 1;
+    } else {
+        close = c;
+        open = COPY('()[]{}', k - 1, 1);
+        step = -1;
+    }
+    depth = 0;
+    n = line;
+    last = LINES_IN_MEM;
+    while ((n >= 1) && ((n <= last) || !EOF_IN_MEM)) {
+        if (n != line) {
+            GOTO_LINE(n);
+            if (C_LINE != n) {
+                break;
+            }
+            ln = GET_LINE;
+            if (step == 1) {
+                col = 1;
+            } else {
+                col = LENGTH(ln);
+            }
+        }
+        while ((col >= 1) && (col <= LENGTH(ln))) {
+            c = COPY(ln, col, 1);
+            if (c == open) {
+                depth = depth + step;
+            } else if (c == close) {
+                depth = depth - step;
+            }
+            if (depth == 0) {
+                GOTO_LINE(n);
+                GOTO_COL(col);
+                return();
+            }
+            col = col + step;
+        }
+        n = n + step;
+    }
+    GOTO_LINE(line);
+    GOTO_COL(start);
+    if (step == 1) {
+        MAKE_MESSAGE('No matching ' + close + '.');
+    } else {
+        MAKE_MESSAGE('No matching ' + open + '.');
     }
 }

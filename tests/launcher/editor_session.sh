@@ -12,19 +12,44 @@ start_display() {
 # A Linux path as the editor sees it, on drive Z:.
 winpath() { echo "Z:${1//\//\\}"; }
 
-# Starts the editor on file $1 and waits for its frame: $editor is the wine process, $window
-# the frame's X window.
+# Starts the editor on the files named and waits for its frame: $editor is the wine process,
+# $window the frame's X window (its caption is "Kovara", or with a maximised document window
+# "Kovara - [file]").
 start_editor() {
-    KOV_WINE_TIMEOUT=90 "$wine_run" "$work/KOVARA.EXE" "$(winpath "$1")" &
+    local files=() f
+    for f in "$@"; do files+=("$(winpath "$f")"); done
+    KOV_WINE_TIMEOUT=90 "$wine_run" "$work/KOVARA.EXE" "${files[@]}" &
     editor=$!
-    window=""
-    for _ in $(seq 1 100); do
-        window=$(xdotool search --name '^Kovara$' 2>/dev/null | head -n 1)
-        [ -n "$window" ] && break
-        sleep 0.2
-    done
+    window=$(wait_window '^Kovara( - \[.*\])?$' 100)
     [ -n "$window" ] || { echo "FAIL: no editor window"; kill "$editor"; return 1; }
     sleep 1
+}
+
+# Prints the first X window whose name matches the pattern $1, waiting up to $2 times 0.2 s;
+# nothing when none appears.
+wait_window() {
+    local found=""
+    for _ in $(seq 1 "$2"); do
+        found=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$found" ] && break
+        sleep 0.2
+    done
+    echo "$found"
+}
+
+# Waits up to 10 s for the editor ($editor) to end; returns 1 (and ends it) when it does not.
+wait_editor_end() {
+    local code=0
+    for _ in $(seq 1 50); do
+        kill -0 "$editor" 2>/dev/null || break
+        sleep 0.2
+    done
+    if kill -0 "$editor" 2>/dev/null; then
+        kill "$editor"
+        code=1
+    fi
+    wait "$editor" 2>/dev/null
+    return $code
 }
 
 # A screenshot of the editor's part of the screen, as $work/$1.png.

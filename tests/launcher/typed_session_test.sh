@@ -45,7 +45,7 @@ shot typed
 KOV_WINE_TIMEOUT=30 "$wine_run" "$work/KOVARA.EXE" "$(winpath "$work/two.txt")"
 rc=$?
 [ "$rc" = 0 ] || fail "second launcher exit code $rc"
-[ "$(xdotool search --name '^Kovara$' | wc -l)" = 1 ] || fail "a second editor window appeared"
+[ "$(xdotool search --name '^Kovara( - \[.*\])?$' | wc -l)" = 1 ] || fail "a second editor window appeared"
 sleep 1
 xdotool windowfocus "$window"
 xdotool type --delay 20 'handed over: '
@@ -57,14 +57,6 @@ shot handed_over
 
 # Both files are saved, so closing is allowed.
 xdotool windowfocus "$window" key alt+F4
-for _ in $(seq 1 50); do
-    kill -0 "$editor" 2>/dev/null || break
-    sleep 0.2
-done
-if kill -0 "$editor" 2>/dev/null; then
-    fail "the editor did not close"
-    kill "$editor"
-fi
-wait "$editor" 2>/dev/null
+wait_editor_end || fail "the editor did not close"
 [ "$status" = 0 ] && echo "typed session passed"
 exit $status

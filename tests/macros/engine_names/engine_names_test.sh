@@ -2,13 +2,16 @@
 # Every macro command line the engine runs by its fixed name, run through kovrun with the macro
 # library and KovProc loaded: each must be found (no error 5001, kovrun's status 4), must run
 # without an error box, and, where its effect shows headless, must have it.
-# Arguments: kovrun macro-home
+# Arguments: kovrun macro-home kovc
 set -u
-kovrun=$1 built=$2
+kovrun=$1 built=$2 kovc=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home/MAC"
 cp "$built/MAC/KOV.MCL" "$built/MAC/KOVPROC.MAC" "$built/MAC/KOVLOGO.MAC" "$work/home/MAC/"
+# TOUCH^TOUCH /F=file/T=text: another program writing a file during a session.
+cp "$(dirname "$0")/TOUCH.S" "$work/home/MAC/"
+(cd "$work/home/MAC" && "$kovc" -W TOUCH.S >/dev/null) || { echo "TOUCH.S did not compile"; exit 1; }
 cd "$work"
 failures=0
 
@@ -92,5 +95,21 @@ session double_click 'alpha beta\n\npara twobeta\n' 'bee\n' --run 'FINDWIN /NM=1
 session exit_saves 'alpha beta\n\npara two\nend\n' 'bee!\n' --keys '<End>!' \
     --run 'FINDWIN /NM=1' --keys '<Ctrl+End><Enter>end' --run EXIT
 grep -q 'Save changes to .*a.txt' out.txt || fail exit_saves "no question: $(cat out.txt)"
+
+# Ctrl+F6 and Ctrl+Shift+F6 go round the windows (b.txt is current after the start).
+session next_window 'Xalpha beta\n\npara two\n' 'bee\n' --keys '<Ctrl+F6>X<Ctrl+S>'
+session previous_window 'alpha beta\n\npara two\n' 'Ybee\n' \
+    --keys '<Ctrl+F6><Ctrl+Shift+F6>Y<Ctrl+S>'
+# A file changed by another program is loaded again when the editor is activated (headless the
+# question is answered Yes); one that did not change is left alone.
+session reload 'alpha beta\n\npara two\n' 'Zchanged\n' --run 'TOUCH^TOUCH /F=b.txt/T=changed' \
+    --run KovActivate --keys 'Z<Ctrl+S>'
+grep -q 'Loaded again: .*b.txt' out.txt || fail reload "no reload message: $(cat out.txt)"
+session no_reload 'alpha beta\n\npara two\n' 'Zbee\n' --run KovActivate --keys 'Z<Ctrl+S>'
+# Window > Close All asks about each changed file (headless: saved) and closes every window.
+session close_all 'alpha beta\n\npara two\n!\n' 'bee\n!\n' --keys '<Ctrl+End><Enter>!' \
+    --run 'FINDWIN /NM=1' --keys '<Ctrl+End><Enter>!' --run KOV^CLOSE_ALL
+# Files dropped on the frame: headless there is no drop handle, and nothing happens.
+session no_drop 'alpha beta\n\npara two\n' 'Xbee\n' --run ProcDragDrop --keys 'X<Ctrl+S>'
 
 exit $failures

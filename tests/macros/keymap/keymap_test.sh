@@ -88,6 +88,20 @@ session replace_keys 'cat dog cat\n' 'cow dog cow\n' '<Ctrl+H>cat<Enter>cow<Ente
 session goto_line 'a\nb\nc\n' 'a\nb\nXc\n' '<Ctrl+G>3<Enter>X<Ctrl+S>'
 session goto_macro 'a\nb\nc\n' 'a\nXb\nc\n' 'run:SEARCH^GOTO_LN /L=2' 'X<Ctrl+S>'
 
+# Case and brackets: a marked block or the word at the cursor; a bracket to its partner.
+session upper_block 'alpha beta\n' 'ALPHA beta\n' '<Ctrl+Shift+Right><Ctrl+Shift+U><Ctrl+S>'
+session lower_word 'ABC DEF\n' 'abc DEF\n' '<Right><Ctrl+U><Ctrl+S>'
+session upper_lines 'ab\ncd\nef\n' 'aB\nCd\nef\n' '<Right><Shift+Down><Ctrl+Shift+U><Ctrl+S>'
+session bracket_forward 'f(a(b)c)x\n' 'f(a(b)cZ)x\n' '<Right><Ctrl+]>Z<Ctrl+S>'
+session bracket_backward 'f(a(b)c)x\n' 'fZ(a(b)c)x\n' '<End><Left><Left><Ctrl+]>Z<Ctrl+S>'
+session bracket_lines 'if {\n  x;\n}\n' 'if {\n  x;\nZ}\n' '<End><Left><Ctrl+]>Z<Ctrl+S>'
+
+# Menu items run by their command ids as choosing them does.
+session menu_indent 'x\ny\n' '    x\ny\n' 'run:MENUS^MN_RUN /ID=1113' '<Ctrl+S>'
+session menu_paste 'ab\n' 'abab\n' '<Shift+End>' 'run:MENUS^MN_RUN /ID=1104' '<End>' \
+    'run:MENUS^MN_RUN /ID=1105' '<Ctrl+S>'
+session menu_undo 'ab\n' 'ab\n' 'x' 'run:MENUS^MN_RUN /ID=1101' '<Ctrl+S>'
+
 # Keystroke macros: Ctrl+Shift+R records, Ctrl+Shift+P plays.
 session keystroke_macro 'a\nb\nc\n' '[a]\n[b]\n[c]\n' \
     '<Ctrl+Shift+R><Home>[<End>]<Down><Ctrl+Shift+R><Ctrl+Shift+P><Ctrl+Shift+P><Ctrl+S>'
@@ -124,6 +138,13 @@ rm -f text.BAK
 session no_backup 'old\n' 'new\n' '<Shift+End>new<Ctrl+S>'
 check no_backup test ! -e text.BAK
 rm -f home/OPTIONS.KOV
+
+# File > Save As writes the text under the new name, which the window keeps; the old file
+# stays as it was, and the new name is the newest recent file.
+session save_as 'old\n' 'old\n' 'new ' 'run:KOV^SAVE_AS /F=other.txt' 'more<Ctrl+S>'
+check save_as cmp -s other.txt <(printf 'new moreold\n')
+check save_as_history grep -q 'other.txt$' home/HISTORY.KOV
+rm -f other.txt other.BAK home/HISTORY.KOV
 
 printf 'keep\n' >text.txt
 chmod a-w text.txt

@@ -1,0 +1,135 @@
+// The Macro and Help menus: keystroke macros, loading and running macros, the key summary and
+// the About box.
+MACRO_FILE TOOLS;
+
+// The frame window and its MDI client (0 without a window system), found at start-up.
+GLOBAL
+{
+    INT FRAME '~FRAME', CLIENT '~CLIENT';
+}
+
+IMPORT INT MessageBoxA(DWORD owner, ASCIIZ message, ASCIIZ caption, DWORD style)
+    USER32 'MessageBoxA';
+
+// Macro > Play Keystrokes: the recording, as Ctrl+Shift+P plays it.
+MACRO TL_PLAY_KEYS
+{
+    if (GLOBAL_STR('@KEYMAC') == '') {
+        MAKE_MESSAGE('Nothing is recorded yet: Ctrl+Shift+R starts and ends a recording.');
+        return();
+    }
+    PLAY_KEY_MACRO(80, 7, 0);               // Ctrl+Shift+P
+}
+
+// Macro > Load Macro File: a compiled macro file (.MAC) or library (.MCL) by name.
+// FIXME: asked on the message line until the file dialog is hooked up.
+MACRO TL_LOAD_ASK
+{
+    RM('SEARCH^ASK /P=Load macro file: ');
+    if (RETURN_INT == 0) {
+        return();
+    }
+    LOAD_MACRO_FILE(RETURN_STR);
+    if (ERROR_LEVEL != 0) {
+        MAKE_MESSAGE(RETURN_STR + ' was not loaded (error ' + STR(ERROR_LEVEL) + ').');
+    } else {
+        MAKE_MESSAGE('Loaded ' + RETURN_STR);
+    }
+}
+
+// Macro > Run Macro: a macro command line ("FILE^MACRO /K=value").
+MACRO TL_RUN_ASK
+{
+    STR line[255];
+    RM('SEARCH^ASK /P=Run macro: /D=' + GLOBAL_STR('~LAST_RUN'));
+    if (RETURN_INT == 0) {
+        return();
+    }
+    line = RETURN_STR;
+    SET_GLOBAL_STR('~LAST_RUN', line);
+    RM(line);
+    if ((ERROR_LEVEL >= 5000) && (ERROR_LEVEL < 6000)) {
+        MAKE_MESSAGE('No macro ' + line + ' (error ' + STR(ERROR_LEVEL) + ').');
+    }
+}
+
+// One line of the key summary.
+VOID KEY_LINE(STR keys, STR does)
+{
+    STR ln[255];
+    ln = keys;
+    while (LENGTH(ln) < 26) {
+        ln = ln + ' ';
+    }
+    TEXT(ln + does);
+    CR;
+}
+
+// A menu text without its "&" marks.
+STR NO_AMPERSAND(STR s)
+{
+    STR r[255];
+    r = s;
+    while (POS('&', r) > 0) {
+        r = STR_DEL(r, POS('&', r), 1);
+    }
+    return(r);
+}
+
+// Help > Keys (F1): the keys in a window of their own, read-only. The keys of the menu items
+// come from the menus' own description, so the two cannot disagree.
+MACRO TL_SHOW_KEYS
+{
+    INT menus, titles, i, count, tab;
+    STR label[255], title[40];
+    if (SWITCH_FILE('?Keys')) {
+        MAKE_WINDOW_VISIBLE(CUR_WINDOW);
+        return();
+    }
+    CREATE_WINDOW;
+    FILE_NAME = '?Keys';
+    KEY_LINE('Arrows, Home, End', 'move; Page Up / Page Down a page, Ctrl+Home / Ctrl+End');
+    KEY_LINE('', 'to the start / end of the text, Ctrl+Left / Ctrl+Right by words');
+    KEY_LINE('Shift + a movement', 'marks (a stream block); typing replaces the marking');
+    KEY_LINE('Mouse', 'a click places the cursor, dragging marks, a double click');
+    KEY_LINE('', 'marks the word, the right button opens Cut / Copy / Paste');
+    KEY_LINE('Backspace, Ctrl+Backspace', 'delete the character / the word before the cursor');
+    KEY_LINE('Ins', 'insert and overtype take turns');
+    KEY_LINE('Ctrl+Tab, Ctrl+Shift+Tab', 'the next / the previous window');
+    KEY_LINE('F8, F9, F10', 'copy, move, delete a block marked with F6 / F7');
+    CR;
+    menus = GLOBAL_INT('~MN_ITEMS');
+    titles = GLOBAL_INT('~MN_TITLES');
+    count = 0;
+    if (menus != 0) {
+        count = MENU_COUNT(menus);
+    }
+    for (i = 1; i <= count; i++) {
+        label = MENU_ITEM_STR(menus, i, 1);
+        tab = POS(CHAR(9), label);
+        if ((tab > 0) && (MENU_ITEM_INT(menus, i, 3) <= 9)) {
+            title = MENU_ITEM_STR(titles, MENU_ITEM_INT(menus, i, 3), 1);
+            KEY_LINE(COPY(label, tab + 1, 40),
+                     NO_AMPERSAND(title) + ' > ' + NO_AMPERSAND(COPY(label, 1, tab - 1)));
+        }
+    }
+    TOF;
+    FILE_CHANGED = 0;
+    READ_ONLY = 1;
+    MAKE_WINDOW_VISIBLE(CUR_WINDOW);
+}
+
+// Help > About Kovara.
+MACRO TL_ABOUT
+{
+    INT answer;
+    STR about[255];
+    about = VERSION + CHAR(13) + CHAR(10) + 'A programmer' + "'" + 's editor whose commands, ' +
+            'menus and keys are compiled macros.' + CHAR(13) + CHAR(10) +
+            'F1 lists the keys.';
+    if (FRAME == 0) {
+        MAKE_MESSAGE(about);
+        return();
+    }
+    answer = MessageBoxA(FRAME, about, 'About Kovara', 64);
+}
