@@ -219,7 +219,8 @@ TEST_F(FrameMenusTest, TheRecentFileListShowsTheNewestFourFirstAndLoadsByNumber)
     HMENU popup = AddPopup("&File");
     AppendMenuA(popup, MF_STRING, 32, "E&xit");
     NameMenu("~FILEMENUHANDLE", popup);
-    // No history: nothing is added.
+    // No history (the library's KOV^OPEN made the opened file the newest one): nothing is added.
+    rt.globals.SetStr("FILE_HISTORY", "/#=0");
     Opening(popup);
     EXPECT_EQ(Items(popup).size(), 1u);
 
