@@ -465,6 +465,7 @@ INT NO_END_AT_END(STR name)
     INT handle, error;
     last = '';
     if (S_OPEN_FILE(name, 0, handle) != 0) {
+        ERROR_LEVEL = 0;
         return(0);
     }
     if (S_MOVE_FILE_PTR(handle, 2, -1) == 0) {
@@ -503,6 +504,7 @@ MACRO SAVE
     if (ERROR_LEVEL != 0) {
         MAKE_MESSAGE('Not saved: ' + FILE_NAME + ' (error ' + STR(ERROR_LEVEL) + ')');
         FILE_NAME = old;
+        ERROR_LEVEL = 0;                // said on the message line
     } else {
         RM('KovProc^NOTE_DISK');
         MAKE_MESSAGE('Saved ' + FILE_NAME);

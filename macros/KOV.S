@@ -44,6 +44,7 @@ STR OPTIONS_LINE
     }
     line = '';
     if (S_OPEN_FILE(dir + 'OPTIONS.KOV', 0, handle) != 0) {
+        ERROR_LEVEL = 0;                // no options file: the defaults
         return('');
     }
     error = S_READ_BYTES(line, handle, 255);
@@ -166,6 +167,7 @@ VOID HISTORY_WRITE
 {
     INT handle, i, count, written, error;
     if (S_CREATE_FILE(CONFIG_DIR + 'HISTORY.KOV', handle) != 0) {
+        ERROR_LEVEL = 0;                // the list is kept for this session only
         return();
     }
     count = HISTORY_COUNT;
@@ -204,6 +206,7 @@ MACRO HISTORY_READ
     INT handle, error, kept, cut;
     STR data[2048], entry[255];
     if (S_OPEN_FILE(CONFIG_DIR + 'HISTORY.KOV', 0, handle) != 0) {
+        ERROR_LEVEL = 0;                // no list yet
         return();
     }
     data = '';
@@ -256,6 +259,10 @@ MACRO OPEN
     if (FILE_EXISTS(name)) {
         FILETYPE_OVERRIDE = 255;
         LOAD_FILE(name);
+        if (ERROR_LEVEL != 0) {
+            MAKE_MESSAGE(name + ' could not be read completely (error ' + STR(ERROR_LEVEL) +
+                         ').');
+        }
     } else {
         LOAD_FILE(name);
         FILE_NAME = FEXPAND(name);
@@ -273,6 +280,8 @@ MACRO OPEN
     if (READ_ONLY) {
         MAKE_MESSAGE(FILE_NAME + ' is read-only.');
     }
+    // Whatever failed was said on the message line (a new file is not found by design).
+    ERROR_LEVEL = 0;
 }
 
 // Ctrl+O: asks for a file name on the message line.

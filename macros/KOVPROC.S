@@ -47,6 +47,7 @@ STR DISK_STAMP(STR name)
 MACRO NOTE_DISK
 {
     SET_GLOBAL_STR('~DISK' + STR(WINDOW_ID), DISK_STAMP(FILE_NAME));
+    ERROR_LEVEL = 0;                    // a file not on disk (yet) has no stamp
 }
 
 // Every window whose file's stamp is not known yet gets it (the files opened before the
@@ -117,6 +118,7 @@ MACRO KovActivate
     if ((here >= 1) && (here <= WINDOW_COUNT)) {
         SWITCH_WINDOW(here);
     }
+    ERROR_LEVEL = 0;                    // files no longer on disk have no stamp
 }
 
 // Files dropped on the frame: the engine pushes the drop handle; each file opens in a window

@@ -32,6 +32,7 @@ MACRO OPT_SAVE
            STR(OPT_RM);
     if (S_CREATE_FILE(OPT_DIR + 'OPTIONS.KOV', handle) != 0) {
         MAKE_MESSAGE('The options could not be written to ' + OPT_DIR + 'OPTIONS.KOV');
+        ERROR_LEVEL = 0;
         return();
     }
     error = S_WRITE_BYTES(line + CHAR(10), handle, written);

@@ -56,6 +56,7 @@ INT SEARCH_ONCE(INT backward, INT again)
         GOTO_LINE(line);
         GOTO_COL(col);
         MAKE_MESSAGE('The search pattern is not valid: ' + LAST_FIND);
+        ERROR_LEVEL = 0;                // said on the message line
         return(0);
     }
     if (found == 0) {
@@ -116,6 +117,7 @@ MACRO CHANGE
     POP_UNDO;
     if (ERROR_LEVEL == 1010) {
         MAKE_MESSAGE('The search pattern is not valid: ' + pattern);
+        ERROR_LEVEL = 0;
     } else if (count == 1) {
         MAKE_MESSAGE('1 replacement');
     } else {

@@ -32,6 +32,7 @@ MACRO TL_LOAD_ASK
     LOAD_MACRO_FILE(RETURN_STR);
     if (ERROR_LEVEL != 0) {
         MAKE_MESSAGE(RETURN_STR + ' was not loaded (error ' + STR(ERROR_LEVEL) + ').');
+        ERROR_LEVEL = 0;
     } else {
         MAKE_MESSAGE('Loaded ' + RETURN_STR);
     }
@@ -50,6 +51,7 @@ MACRO TL_RUN_ASK
     RM(line);
     if ((ERROR_LEVEL >= 5000) && (ERROR_LEVEL < 6000)) {
         MAKE_MESSAGE('No macro ' + line + ' (error ' + STR(ERROR_LEVEL) + ').');
+        ERROR_LEVEL = 0;
     }
 }
 
