@@ -6,6 +6,7 @@
 // repetitions), and the resident memory that holds the whole file. Usage: textstore_bench [lines
 // [rounds]]. KOV_BENCH_KOVRUN names another kovrun to measure.
 #include "bench/common/rounds.h"
+#include "bench/common/source_lines.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,28 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kov::bench;
-
-// Words of program text, at least 40 characters a line (43 bytes on average with the line end).
-void Generate(const std::string& path, int count)
-{
-    static const char* const kWords[] = {"int",   "return", "buffer", "line",  "count",  "for",
-                                         "while", "if",     "else",   "text",  "window", "search",
-                                         "=",     "+",      "(i)",    "{",     "}",      "value",
-                                         "next",  "0;",     "void",   "static"};
-    std::ofstream out(path, std::ios::binary);
-    std::uint32_t seed = 12345;
-    std::string line;
-    for (int i = 0; i < count; ++i) {
-        line.clear();
-        while (line.size() < 40) {
-            seed = seed * 1103515245u + 12345u;
-            line += kWords[(seed >> 16) % std::size(kWords)];
-            line += ' ';
-        }
-        line += '\n';
-        out << line;
-    }
-}
 
 // The macros: each loads the file as Unix text and goes to its last line first; the searches
 // and the save run several times, so that their cost stands well above the load's variation.
@@ -85,7 +64,7 @@ int main(int argc, char** argv)
     fs::create_directories(dir / "MAC");
     const std::string d = dir.string();
     const std::string file = (dir / "big.txt").string();
-    Generate(file, lines);
+    GenerateSourceLines(file, lines);
     const auto bytes = fs::file_size(file);
     std::ofstream(dir / "TS.S") << Macros();
     if (std::system(

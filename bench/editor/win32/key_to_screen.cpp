@@ -10,12 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "compiler/compile.h"
-#include "compiler/source.h"
+#include "bench/editor/win32/editor_bench.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/window_table.h"
 
@@ -23,35 +21,6 @@ namespace fs = std::filesystem;
 using namespace kov;
 
 namespace {
-
-class QuietSink : public compiler::MessageSink
-{
-public:
-    void Progress(std::string_view) override {}
-    void Report(const compiler::Diagnostic& d) override
-    {
-        std::fprintf(stderr, "%s\n", d.text.c_str());
-    }
-};
-
-bool Compile(const fs::path& sources, const fs::path& mac, const std::string& name)
-{
-    std::ifstream in(sources / (name + ".S"), std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    compiler::MemorySources memory;
-    memory.Add(name + ".S", text.str());
-    QuietSink messages;
-    compiler::ErrorReporter errors(messages);
-    compiler::MemoryMacroSink sink;
-    if (!compiler::CompileSource(memory, name + ".S", {}, errors, sink)) {
-        return false;
-    }
-    const std::vector<std::uint8_t> image = sink.Image();
-    std::ofstream(mac / (name + ".MAC"), std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    return true;
-}
 
 double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER frequency)
 {
@@ -95,7 +64,8 @@ int main(int argc, char** argv)
     GetTempPathA(MAX_PATH, temp);
     const fs::path dir = fs::path(temp) / ("kovbench" + std::to_string(GetCurrentProcessId()));
     fs::create_directories(dir / "MAC");
-    if (!Compile(argv[1], dir / "MAC", "KEYS") || !Compile(argv[1], dir / "MAC", "KOV")) {
+    if (!bench::CompileMacros(argv[1], dir / "MAC", "KEYS") ||
+        !bench::CompileMacros(argv[1], dir / "MAC", "KOV")) {
         return 1;
     }
     const fs::path file = dir / "lines.txt";
