@@ -7,7 +7,8 @@
 //                                        replaces the next occurrence, or with /A=1 all of
 //                                        them from the cursor on; RETURN_INT is the count
 //   SEARCH^GOTO_LN /L=line               moves to the start of a line
-// The _ASK forms (Ctrl+F, Ctrl+H, Ctrl+G) ask for the text on the message line first.
+// The _ASK forms (Ctrl+F, Ctrl+H, Ctrl+G) ask for the text first: in a dialog (DIALOGS.S) in
+// the Windows editor, on the message line in the headless engine.
 // A doubled "/" in a parameter stands for one "/".
 MACRO_FILE SEARCH;
 
@@ -255,6 +256,10 @@ STR QUOTED(STR s)
 
 MACRO FIND_ASK
 {
+    if (GLOBAL_INT('~FRAME') != 0) {
+        RM('DIALOGS^DLG_FIND');
+        return();
+    }
     RM('SEARCH^ASK /P=Find: /D=' + QUOTED(LAST_FIND));
     if (RETURN_INT) {
         RM('SEARCH^FIND /O=' + STR(LAST_OPTS) + '/T=' + QUOTED(RETURN_STR));
@@ -263,6 +268,10 @@ MACRO FIND_ASK
 
 MACRO CHANGE_ASK
 {
+    if (GLOBAL_INT('~FRAME') != 0) {
+        RM('DIALOGS^DLG_REPLACE');
+        return();
+    }
     STR pattern[2048];
     RM('SEARCH^ASK /P=Replace: /D=' + QUOTED(LAST_FIND));
     if (RETURN_INT == 0) {
@@ -279,6 +288,10 @@ MACRO CHANGE_ASK
 
 MACRO GOTO_ASK
 {
+    if (GLOBAL_INT('~FRAME') != 0) {
+        RM('DIALOGS^DLG_GOTO');
+        return();
+    }
     RM('SEARCH^ASK /P=Go to line: ');
     if (RETURN_INT) {
         RM('SEARCH^GOTO_LN /L=' + RETURN_STR);

@@ -38,10 +38,15 @@ MACRO TL_LOAD_ASK
     }
 }
 
-// Macro > Run Macro: a macro command line ("FILE^MACRO /K=value").
+// Macro > Run Macro: a macro command line ("FILE^MACRO /K=value"), in a dialog in the Windows
+// editor.
 MACRO TL_RUN_ASK
 {
     STR line[255];
+    if (GLOBAL_INT('~FRAME') != 0) {
+        RM('DIALOGS^DLG_RUN');
+        return();
+    }
     RM('SEARCH^ASK /P=Run macro: /D=' + GLOBAL_STR('~LAST_RUN'));
     if (RETURN_INT == 0) {
         return();

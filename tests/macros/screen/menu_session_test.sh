@@ -2,7 +2,8 @@
 # menu_session_test.sh BIN-DIR KOVC-EXE MACRO-SOURCES WORK-DIR
 # The editor with the whole macro library on the test's Xvfb display, driven by X key and mouse
 # events: two files from the command line open maximised; the menus are used with Alt keys
-# (File > Save, Search > Go to Line, Edit > Copy and To Upper Case, File > Exit), a block is
+# (File > Save, Search > Go to Line, Edit > Copy and To Upper Case, File > Exit), the Replace
+# and Find dialogs replace all and find, a block is
 # marked by dragging the mouse and a word by a double click, the context menu of a right click
 # pastes, Ctrl+F6 changes windows, and closing with a changed file answers its question with
 # Yes. Both files are compared byte for byte; screenshots of the main states stay in WORK-DIR.
@@ -89,6 +90,29 @@ xdotool key s
 printf 'yint x;\n' >"$work/two.expected"
 wait_for "$work/two.c" "$work/two.expected" || fail "two.c: $(od -c "$work/two.c" | head -3)"
 
+# The Replace dialog (Ctrl+H) replaces every "x" from the cursor on; the Find dialog (Ctrl+F)
+# finds "zz", where a typed "=" goes; Ctrl+S saves.
+xdotool key ctrl+h
+[ -n "$(wait_window '^Replace$' 25)" ] || fail "no Replace dialog"
+xdotool type --delay 30 'x'
+xdotool key Tab
+xdotool type --delay 30 'zz'
+sleep 0.3
+shot_menus replace_dialog
+xdotool key alt+a
+sleep 0.5
+xdotool key ctrl+Home ctrl+f
+[ -n "$(wait_window '^Find$' 25)" ] || fail "no Find dialog"
+xdotool type --delay 30 'zz'
+sleep 0.3
+shot_menus find_dialog
+xdotool key Return
+sleep 0.5
+xdotool type --delay 30 '='
+xdotool key ctrl+s
+printf 'yint =zz;\n' >"$work/two.expected"
+wait_for "$work/two.c" "$work/two.expected" || fail "two.c after the dialogs: $(od -c "$work/two.c" | head -3)"
+
 # one.txt (Ctrl+F6): the mouse marks "beta" by dragging; Edit > Copy.
 xdotool key ctrl+F6
 sleep 0.3
@@ -106,9 +130,9 @@ shot_menus edit_menu
 xdotool key c
 sleep 0.2
 
-# Search > Go to Line 3, typed text; at a new last line the context menu pastes.
+# Search > Go to Line 3 (its dialog), typed text; at a new last line the context menu pastes.
 xdotool key alt+s g
-sleep 0.3
+[ -n "$(wait_window '^Go to Line$' 25)" ] || fail "no Go to Line dialog"
 xdotool type --delay 30 '3'
 xdotool key Return
 xdotool type --delay 30 '> '

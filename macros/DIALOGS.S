@@ -1,0 +1,259 @@
+// The dialogs of the Windows editor: Find, Replace (one or all, with the count), Go to Line and
+// Run Macro, built with the engine's dialog services (an engine dialog window of the frame,
+// controls measured in the dialog font) and run here until a button ends them: the dialog
+// posts its commands to the frame as WM_USER messages, which this loop takes out of the queue
+// while it hands every other message on. The commands they start are those of SEARCH.S, so a
+// dialog does exactly what the same command line does. Without a window system the callers
+// ask on the message line instead.
+MACRO_FILE DIALOGS;
+
+GLOBAL
+{
+    INT FRAME '~FRAME', CLIENT '~CLIENT';
+    STR LAST_FIND '~FIND_TEXT', LAST_NEW '~REPLACE_TEXT';
+    INT LAST_OPTS '~FIND_OPTIONS';
+}
+
+// The parameter text of a value ("/" doubled), from SEARCH.
+PROTOTYPE SEARCH
+{
+    STR QUOTED(STR s);
+}
+
+// A window message as GetMessage fills it.
+STRUCTURE KMSG
+{
+    INT hwnd, message, wparam, lparam, time, x, y;
+}
+
+IMPORT DWORD CREATE_KOV_DLGEX(ASCIIZ caption, DWORD style, DWORD x, DWORD y, DWORD owner,
+                              DWORD flags) KOVLIB 'CREATE_KOV_DLGEX';
+IMPORT DWORD CREATE_KOV_CTRL(ASCIIZ className, ASCIIZ caption, DWORD style, DWORD x, DWORD y,
+                             DWORD width, DWORD height, DWORD parent, DWORD id, DWORD instance,
+                             BYTE units) KOVLIB 'CREATE_KOV_CTRL';
+IMPORT VOID DESTROY_KOV_DLG(DWORD dialog) KOVLIB 'DESTROY_KOV_DLG';
+IMPORT INT GetMessageA(POINTER msg, DWORD window, DWORD first, DWORD last) USER32 'GetMessageA';
+IMPORT INT IsDialogMessageA(DWORD dialog, POINTER msg) USER32 'IsDialogMessageA';
+IMPORT INT TranslateMessage(POINTER msg) USER32 'TranslateMessage';
+IMPORT DWORD DispatchMessageA(POINTER msg) USER32 'DispatchMessageA';
+IMPORT VOID PostQuitMessage(DWORD code) USER32 'PostQuitMessage';
+IMPORT INT ShowWindow(DWORD window, DWORD command) USER32 'ShowWindow';
+IMPORT DWORD SetFocus(DWORD window) USER32 'SetFocus';
+IMPORT DWORD GetDlgItem(DWORD dialog, DWORD id) USER32 'GetDlgItem';
+IMPORT INT GetDlgItemTextA(DWORD dialog, DWORD id, &ASCIIZ text, DWORD size)
+    USER32 'GetDlgItemTextA';
+IMPORT INT IsDlgButtonChecked(DWORD dialog, DWORD id) USER32 'IsDlgButtonChecked';
+IMPORT INT CheckDlgButton(DWORD dialog, DWORD id, DWORD state) USER32 'CheckDlgButton';
+IMPORT DWORD SendMessageA(DWORD window, DWORD message, DWORD wparam, DWORD lparam)
+    USER32 'SendMessageA';
+
+// Window styles: a popup with caption and system menu; the controls' styles.
+INT DIALOG_STYLE
+{
+    return(-2134376448);                // WS_POPUP + WS_CAPTION + WS_SYSMENU
+}
+
+INT TABSTOP
+{
+    return(65536);                      // WS_TABSTOP
+}
+
+// An empty dialog of the frame, titled caption (sized to its controls when it is shown).
+INT NEW_DIALOG(STR caption)
+{
+    return(CREATE_KOV_DLGEX(caption, DIALOG_STYLE, 0, 0, FRAME, 0));
+}
+
+// Controls, placed in dialog-font units: columns of characters, rows of the dialog's rows.
+VOID LABEL(INT dialog, STR caption, INT x, INT y, INT width)
+{
+    INT w;
+    w = CREATE_KOV_CTRL('STATIC', caption, 0, x, y, width, 1, dialog, 0, 0, 1);
+}
+
+VOID FIELD(INT dialog, INT id, STR value, INT x, INT y, INT width)
+{
+    INT w;
+    // WS_BORDER + ES_AUTOHSCROLL + WS_TABSTOP + WS_GROUP
+    w = CREATE_KOV_CTRL('EDIT', value, 8388608 + 128 + TABSTOP + 131072, x, y, width, 1, dialog,
+                        id, 0, 1);
+}
+
+VOID CHECK(INT dialog, INT id, STR caption, INT x, INT y, INT width, INT on)
+{
+    INT w;
+    w = CREATE_KOV_CTRL('BUTTON', caption, 3 + TABSTOP, x, y, width, 1, dialog, id, 0, 1);
+    w = CheckDlgButton(dialog, id, on);                             // BS_AUTOCHECKBOX
+}
+
+// A push button; the default one (kind 1) is pressed by Enter.
+VOID PUSH(INT dialog, INT id, STR caption, INT x, INT y, INT kind)
+{
+    INT w;
+    w = CREATE_KOV_CTRL('BUTTON', caption, kind + TABSTOP, x, y, 12, 1, dialog, id, 0, 1);
+}
+
+// The text of a field.
+STR FIELD_TEXT(INT dialog, INT id)
+{
+    STR what[255];
+    INT n;
+    what = '';
+    PAD_STR(what, 255, ' ');
+    n = GetDlgItemTextA(dialog, id, what, 255);
+    return(COPY(what, 1, n));
+}
+
+// Shows the dialog with the focus in control focusId (its text selected) and runs it until a
+// push button is pressed: the button's id, or 0 for Cancel, Esc and the close box.
+INT RUN_DIALOG(INT dialog, INT focusId)
+{
+    STRUCT KMSG m;
+    INT address, got, id, answer;
+    address = &m + 2;
+    answer = ShowWindow(dialog, 5);                                 // SW_SHOW
+    answer = SetFocus(GetDlgItem(dialog, focusId));
+    answer = SendMessageA(GetDlgItem(dialog, focusId), 177, 0, -1); // EM_SETSEL: all
+    while (1) {
+        got = GetMessageA(address, 0, 0, 0);
+        if (got <= 0) {
+            PostQuitMessage(m.wparam);  // the program is ending: the loop above sees it too
+            return(0);
+        }
+        if ((m.message == 1024) && (m.hwnd == FRAME)) {             // WM_USER: a command
+            id = m.wparam & 65535;
+            if ((id == 2) || (id == 999)) {
+                return(0);
+            }
+            // A push button's click (notification 0) ends the dialog; fields and check boxes
+            // only report their changes.
+            if ((((m.wparam >> 16) & 65535) == 0) && (id < 100)) {
+                return(id);
+            }
+        } else if (IsDialogMessageA(dialog, address) == 0) {
+            answer = TranslateMessage(address);
+            answer = DispatchMessageA(address);
+        }
+    }
+    return(0);
+}
+
+// The search options the check boxes 101 (match case), 102 (regular expression) and 103
+// (backward) give, as SEARCH^FIND takes them.
+INT OPTIONS_OF(INT dialog)
+{
+    INT options;
+    options = 0;
+    if (IsDlgButtonChecked(dialog, 101)) {
+        options = options + 4;
+    }
+    if (IsDlgButtonChecked(dialog, 102)) {
+        options = options + 1;
+    }
+    if (GetDlgItem(dialog, 103) != 0) {
+        if (IsDlgButtonChecked(dialog, 103)) {
+            options = options + 8;
+        }
+    }
+    return(options);
+}
+
+// Search > Find: the text, match case, regular expression, backward; Find Next searches.
+MACRO DLG_FIND
+{
+    INT dialog, pressed, options;
+    STR what[255];
+    dialog = NEW_DIALOG('Find');
+    LABEL(dialog, 'Fi&nd what:', 1, 0, 11);
+    FIELD(dialog, 200, LAST_FIND, 13, 0, 30);
+    CHECK(dialog, 101, 'Match &case', 1, 1, 28, (LAST_OPTS & 4) != 0);
+    CHECK(dialog, 102, '&Regular expression', 1, 2, 28, (LAST_OPTS & 1) != 0);
+    CHECK(dialog, 103, '&Backward', 1, 3, 28, (LAST_OPTS & 8) != 0);
+    PUSH(dialog, 1, '&Find Next', 31, 1, 1);
+    PUSH(dialog, 2, 'Cancel', 31, 2, 0);
+    pressed = RUN_DIALOG(dialog, 200);
+    what = FIELD_TEXT(dialog, 200);
+    options = OPTIONS_OF(dialog);
+    DESTROY_KOV_DLG(dialog);
+    if ((pressed == 1) && (what != '')) {
+        RM('SEARCH^FIND /O=' + STR(options) + '/T=' + QUOTED(what));
+    }
+}
+
+// Search > Replace: what and with what, match case, regular expression; Replace changes the
+// next occurrence, Replace All every one from the cursor on (the count is on the message line).
+MACRO DLG_REPLACE
+{
+    INT dialog, pressed, options;
+    STR what[255], newText[255];
+    dialog = NEW_DIALOG('Replace');
+    LABEL(dialog, 'Fi&nd what:', 1, 0, 16);
+    FIELD(dialog, 200, LAST_FIND, 17, 0, 30);
+    LABEL(dialog, 'Re&place with:', 1, 1, 16);
+    FIELD(dialog, 201, LAST_NEW, 17, 1, 30);
+    CHECK(dialog, 101, 'Match &case', 1, 2, 28, (LAST_OPTS & 4) != 0);
+    CHECK(dialog, 102, '&Regular expression', 1, 3, 28, (LAST_OPTS & 1) != 0);
+    PUSH(dialog, 10, '&Replace', 1, 4, 1);
+    PUSH(dialog, 11, 'Replace &All', 18, 4, 0);
+    PUSH(dialog, 2, 'Cancel', 35, 4, 0);
+    pressed = RUN_DIALOG(dialog, 200);
+    what = FIELD_TEXT(dialog, 200);
+    newText = FIELD_TEXT(dialog, 201);
+    options = OPTIONS_OF(dialog);
+    DESTROY_KOV_DLG(dialog);
+    if ((pressed == 0) || (what == '')) {
+        return();
+    }
+    LAST_NEW = newText;
+    if (pressed == 11) {
+        RM('SEARCH^CHANGE /A=1/O=' + STR(options) + '/T=' + QUOTED(what) + '/R=' +
+           QUOTED(newText));
+    } else {
+        RM('SEARCH^CHANGE /O=' + STR(options) + '/T=' + QUOTED(what) + '/R=' + QUOTED(newText));
+    }
+}
+
+// A dialog asking for one line of text: the text, or '' when it was cancelled.
+STR ASK_LINE(STR caption, STR prompt, STR value)
+{
+    INT dialog, pressed;
+    STR what[255];
+    dialog = NEW_DIALOG(caption);
+    LABEL(dialog, prompt, 1, 0, 16);
+    FIELD(dialog, 200, value, 17, 0, 30);
+    PUSH(dialog, 1, 'OK', 22, 1, 1);
+    PUSH(dialog, 2, 'Cancel', 35, 1, 0);
+    pressed = RUN_DIALOG(dialog, 200);
+    what = FIELD_TEXT(dialog, 200);
+    DESTROY_KOV_DLG(dialog);
+    if (pressed != 1) {
+        return('');
+    }
+    return(what);
+}
+
+// Search > Go to Line.
+MACRO DLG_GOTO
+{
+    STR line;
+    line = ASK_LINE('Go to Line', '&Line number:', STR(C_LINE));
+    if (line != '') {
+        RM('SEARCH^GOTO_LN /L=' + line);
+    }
+}
+
+// Macro > Run Macro: a macro command line ("FILE^MACRO /K=value").
+MACRO DLG_RUN
+{
+    STR line[255];
+    line = ASK_LINE('Run a Macro', '&Command line:', GLOBAL_STR('~LAST_RUN'));
+    if (line == '') {
+        return();
+    }
+    SET_GLOBAL_STR('~LAST_RUN', line);
+    RM(line);
+    if ((ERROR_LEVEL >= 5000) && (ERROR_LEVEL < 6000)) {
+        MAKE_MESSAGE('No macro ' + line + ' (error ' + STR(ERROR_LEVEL) + ').');
+        ERROR_LEVEL = 0;
+    }
+}
