@@ -310,6 +310,13 @@ void SelectWindow(int n)
     MakeCurrent(n);
 }
 
+void MakeWindowCurrent(int n)
+{
+    if (n >= 0 && n <= table.count && table.windows[std::size_t(n)]) {
+        MakeCurrent(n);
+    }
+}
+
 void SwitchToWindow(int n)
 {
     // FIXME: activating the window's MDI child when REFRESH is on belongs to the shell, which

@@ -64,6 +64,8 @@ void EraseBuffer(int window);
 bool LinkCountsAgree();
 // Makes window n current: above the count selects 1, 0 or less the last.
 void SelectWindow(int n);
+// Makes window n current as numbered (0 the scratch window); nothing for a number not in use.
+void MakeWindowCurrent(int n);
 // As SelectWindow; the shell also activates the window's MDI child.
 void SwitchToWindow(int n);
 

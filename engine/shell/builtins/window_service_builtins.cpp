@@ -1,10 +1,14 @@
 // The Windows-service built-ins: the clipboard (WIN3_COPY, WIN3_PASTE, WIN3_CLIPBOARD), the
 // application, client and frame handles, view and list windows, subclassing with a macro and
 // PASS_EVENT_THROUGH.
+#include <functional>
+
 #include "engine/platform/clipboard.h"
 #include "engine/platform/platform.h"
+#include "engine/settings/engine_values.h"
 #include "engine/shell/builtins/clipboard_text.h"
 #include "engine/shell/builtins/shell_families.h"
+#include "engine/text/window_table.h"
 
 namespace kov::shell {
 namespace {
@@ -94,8 +98,7 @@ void BuiltinFrameHandle(Run& run)
 }
 
 // CREATE_KOV_LIST / CREATE_KOV_LIST2(name, window, style, x, y, width, height, parent, id).
-template <platform::WindowHandle (platform::WindowServices::*create)(const platform::ListRequest&)>
-void CreateWindowFor(Run& run)
+template <auto create> void CreateWindowFor(Run& run)
 {
     platform::ListRequest request;
     request.id = PopArg(run);
@@ -109,7 +112,7 @@ void CreateWindowFor(Run& run)
     const std::string name = run.rt.stack.PopString(255);
     request.name = name;
     if (!run.rt.stop) {
-        PushInt(run, HandleValue((platform::WindowSystem().*create)(request)));
+        PushInt(run, HandleValue(std::invoke(create, platform::WindowSystem(), request)));
     }
 }
 
@@ -117,9 +120,23 @@ void BuiltinCreateKovList(Run& run)
 {
     CreateWindowFor<&platform::WindowServices::CreateView>(run);
 }
+constexpr std::uint16_t kBadWindowNumber = 1100;
+
+// A list's rows come from a window in use (1..count): any other number gives 0 with
+// ERROR_LEVEL 1100 before a window system is asked.
+platform::WindowHandle CreateListOnWindow(platform::WindowServices& services,
+                                          const platform::ListRequest& request)
+{
+    if (request.window < 1 || request.window > text::Windows().count) {
+        runtime::Values().errorLevel = kBadWindowNumber;
+        return 0;
+    }
+    return services.CreateList(request);
+}
+
 void BuiltinCreateKovList2(Run& run)
 {
-    CreateWindowFor<&platform::WindowServices::CreateList>(run);
+    CreateWindowFor<&CreateListOnWindow>(run);
 }
 
 // SUBCLASS_WITH_MACRO(window, macro, data): always 0.

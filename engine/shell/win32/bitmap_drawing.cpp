@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/shell/win32/shell_win32.h"
+
 namespace kov::shell::win32 {
 namespace {
 
@@ -21,6 +23,17 @@ const void* BitsOf(const BITMAPINFO* image)
 {
     const auto* base = reinterpret_cast<const BYTE*>(image);
     return base + image->bmiHeader.biSize + ColourCount(image->bmiHeader) * sizeof(RGBQUAD);
+}
+
+// The control library: the module the shell loaded, or one the process loaded by itself.
+template <typename Call> Call ControlLibraryCall(const char* name)
+{
+    HMODULE library = Shell().statusCalls.library;
+    if (!library) {
+        library = GetModuleHandleA("KOVTOOLS.DLL");
+    }
+    return library ? reinterpret_cast<Call>(reinterpret_cast<void*>(GetProcAddress(library, name)))
+                   : nullptr;
 }
 
 POINT Placed(int x, int y, SIZE size, UINT flags)
@@ -121,6 +134,28 @@ bool DrawRecolouredBitmap(HDC dc, const BITMAPINFO* image, int x, int y, UINT fl
     return SetDIBitsToDevice(dc, at.x, at.y, static_cast<DWORD>(size.cx),
                              static_cast<DWORD>(size.cy), 0, 0, 0, static_cast<UINT>(size.cy),
                              BitsOf(image), copy, DIB_RGB_COLORS) != 0;
+}
+
+bool DrawNamedBitmap(HDC dc, LPCSTR name, int x, int y, UINT flags, int entry, COLORREF colour)
+{
+    HMODULE own = Shell().instance ? Shell().instance : GetModuleHandleA(nullptr);
+    const BITMAPINFO* image = BitmapResource(own, name);
+    if (!image) {
+        using FetchResourceCall = HRSRC(WINAPI*)(HINSTANCE*, LONG, LPCSTR, LPCSTR);
+        HINSTANCE module = nullptr;
+        auto fetch = ControlLibraryCall<FetchResourceCall>("FETCHRESOURCE");
+        HRSRC found = fetch ? fetch(&module, 0, name, MAKEINTRESOURCEA(2)) : nullptr;
+        HGLOBAL loaded = found && module ? LoadResource(module, found) : nullptr;
+        image = loaded ? static_cast<const BITMAPINFO*>(LockResource(loaded)) : nullptr;
+    }
+    return DrawRecolouredBitmap(dc, image, x, y, flags, entry, colour);
+}
+
+HBITMAP FetchBitmap(LONG kind, LPCSTR reference)
+{
+    using FetchBitmapCall = HBITMAP(WINAPI*)(LONG, LPCSTR);
+    auto fetch = ControlLibraryCall<FetchBitmapCall>("FETCHBITMAP");
+    return fetch ? fetch(kind, reference) : nullptr;
 }
 
 } // namespace kov::shell::win32

@@ -29,4 +29,12 @@ bool DrawRecolouredBitmap(HDC dc, const BITMAPINFO* image, int x, int y, UINT fl
 // The width and height of a bitmap resource (0 for none).
 SIZE BitmapSize(const BITMAPINFO* image);
 
+// Draws a 16-colour bitmap resource found by name as DrawRecolouredBitmap does: in this
+// library's own resources, else through the control library's resource registry. False when no
+// module has it.
+bool DrawNamedBitmap(HDC dc, LPCSTR name, int x, int y, UINT flags, int entry, COLORREF colour);
+
+// FETCHBITMAP of the control library: a bitmap the caller deletes, null without the library.
+HBITMAP FetchBitmap(LONG kind, LPCSTR reference);
+
 } // namespace kov::shell::win32

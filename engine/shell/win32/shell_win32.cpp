@@ -24,6 +24,7 @@
 #include "engine/shell/win32/bitmap_drawing.h"
 #include "engine/shell/win32/dialog_services.h"
 #include "engine/shell/win32/engine_wiring.h"
+#include "engine/shell/win32/list_control.h"
 #include "engine/text/buffer_record.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/window_table.h"
@@ -483,7 +484,7 @@ bool RegisterClasses()
     strip.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     strip.lpszClassName = "KovMDIStat";
     // The view and list controls register their own classes when they are built.
-    bool ok = true;
+    bool ok = RegisterListClass();
     for (const WNDCLASSA* c : {&frame, &child, &strip}) {
         WNDCLASSA existing{};
         if (!GetClassInfoA(instance, c->lpszClassName, &existing) && !RegisterClassA(c)) {

@@ -12,6 +12,7 @@
 #include "engine/platform/win32/win32_platform.h"
 #include "engine/runtime/dll_registry.h"
 #include "engine/shell/win32/error_box_win32.h"
+#include "engine/shell/win32/list_control.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/change_observer.h"
 #include "engine/text/window_table.h"
@@ -183,7 +184,8 @@ public:
     }
 };
 
-// The handles the macros ask for: the library's instance, the MDI client and the frame.
+// The handles the macros ask for (the library's instance, the MDI client and the frame) and the
+// controls the built-ins make in dialogs.
 class WindowsWindowServices : public platform::WindowServices
 {
 public:
@@ -198,6 +200,11 @@ public:
     platform::WindowHandle FrameHandle() override
     {
         return reinterpret_cast<platform::WindowHandle>(Shell().frame);
+    }
+    // CREATE_KOV_LIST2: a list control whose rows are a buffer window's lines.
+    platform::WindowHandle CreateList(const platform::ListRequest& request) override
+    {
+        return reinterpret_cast<platform::WindowHandle>(CreateListControl(request));
     }
 };
 
