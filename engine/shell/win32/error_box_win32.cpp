@@ -28,6 +28,21 @@ private:
     bool wasDown_ = false;
 };
 
+// While the Ctrl-Break question is up, the cancel key's own messages are kept from the box: a
+// dialog takes Ctrl-Break for Cancel, so the press that raised the question (still in the queue)
+// or its repeats would close the box before it is read.
+HHOOK questionHook = nullptr;
+
+LRESULT CALLBACK KeepCancelKeyFromBox(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && msg && msg->wParam == VK_CANCEL &&
+        (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP || msg->message == WM_CHAR)) {
+        return 1;
+    }
+    return CallNextHookEx(questionHook, code, wParam, lParam);
+}
+
 } // namespace
 
 bool ShowMacroErrorBox(std::string_view caption, std::string_view text, bool yesNo)
@@ -35,7 +50,16 @@ bool ShowMacroErrorBox(std::string_view caption, std::string_view text, bool yes
     HWND focus = GetFocus();
     const std::string c(caption), t(text);
     const UINT style = MB_ICONSTOP | MB_TASKMODAL | (yesNo ? MB_YESNO : MB_OK);
+    HHOOK hook = nullptr;
+    if (yesNo && !questionHook) {
+        hook = questionHook =
+            SetWindowsHookExA(WH_MSGFILTER, &KeepCancelKeyFromBox, nullptr, GetCurrentThreadId());
+    }
     const int answer = MessageBoxA(Shell().frame, t.c_str(), c.c_str(), style);
+    if (hook) {
+        UnhookWindowsHookEx(hook);
+        questionHook = nullptr;
+    }
     if (focus && IsWindow(focus)) {
         SetFocus(focus);
     }

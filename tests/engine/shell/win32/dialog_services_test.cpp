@@ -629,6 +629,37 @@ TEST_F(DialogTest, AnErrorInADialogsCommandMacroShowsTheBoxAndEndsOnlyThatMacro)
     EXPECT_EQ(text::GetLineText(text::LineNumber(1), text::Windows().currentNumber), "xtext");
 }
 
+TEST_F(DialogTest, CtrlBreakAsksTheQuestionNoGoesOnAndYesEndsTheMacro)
+{
+    Start();
+    // Ctrl-Break pressed and released as the keyboard sends it, while the macro runs.
+    const auto press = [] {
+        Sleep(150);
+        keybd_event(VK_CANCEL, 0x46, KEYEVENTF_EXTENDEDKEY, 0);
+        Sleep(60);
+        keybd_event(VK_CANCEL, 0x46, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+    };
+    struct Case
+    {
+        int answer;
+        int done;
+    };
+    for (const Case c : {Case{IDNO, 1}, Case{IDYES, 0}}) {
+        SCOPED_TRACE(c.answer);
+        SeenBox seen;
+        std::thread answer = AnswerErrorBox(c.answer, seen, press);
+        Run("DLGT^SPIN");
+        answer.join();
+        EXPECT_EQ(seen.caption, "MACRO ERROR #1000");
+        EXPECT_NE(seen.text.find("Ctrl-Break was hit.  Do you wish to abort this macro"),
+                  std::string::npos)
+            << seen.text;
+        EXPECT_TRUE(seen.yes);
+        EXPECT_TRUE(seen.no);
+        EXPECT_EQ(GlobalInt("DONE"), c.done);
+    }
+}
+
 TEST_F(DialogTest, ADebugRunCallsTheDebuggerMacroAtItsStartAndEnd)
 {
     Start();
