@@ -10,14 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "compiler/compile.h"
-#include "compiler/source.h"
 #include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/shell/win32/dialog_services.h"
@@ -25,11 +22,10 @@
 #include "engine/text/line_store.h"
 #include "engine/text/window_table.h"
 #include "tests/controls/win32/controls_fixture.h"
+#include "tests/engine/shell/win32/shell_fixture.h"
 
 namespace kov::shell::win32 {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kDialogMacros = R"(MACRO_FILE DLGT;
 IMPORT DWORD CREATE_KOV_DLG(ASCIIZ name, ASCIIZ help, DWORD owner, DWORD flags) KOVLIB;
@@ -137,22 +133,6 @@ constexpr const char* kDebuggerMacro = "MACRO_FILE KODEBUG;\n"
                                        "MACRO KODEBUG { SET_GLOBAL_STR('DEBUG', "
                                        "GLOBAL_STR('DEBUG') + MPARM_STR + ','); }\n";
 
-class QuietSink : public compiler::MessageSink
-{
-public:
-    void Progress(std::string_view) override {}
-    void Report(const compiler::Diagnostic& d) override { text += d.text + "\n"; }
-    std::string text;
-};
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string Number(HWND window)
 {
     return std::to_string(reinterpret_cast<std::uintptr_t>(window));
@@ -211,28 +191,16 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-// Each test starts the editor once in its own process (ctest runs every test alone).
-class DialogTest : public ::testing::Test
+// The shell's fixture with the dialog macros and a debugger macro, "KOVLIB" this program and
+// an owner window for the dialogs.
+class DialogTest : public ShellTest
 {
 protected:
     void SetUp() override
     {
-        std::thread([] {
-            Sleep(50000);
-            ExitProcess(3);
-        }).detach();
-        char temp[MAX_PATH];
-        GetTempPathA(MAX_PATH, temp);
-        dir = fs::path(temp) / ("kovdlg" + std::to_string(GetCurrentProcessId()));
-        fs::remove_all(dir);
-        fs::create_directories(dir / "MAC");
-        Compile("KEYS", ReadFile(fs::path(KOV_MACRO_SOURCES) / "KEYS.S"));
-        Compile("KOV", ReadFile(fs::path(KOV_MACRO_SOURCES) / "KOV.S"));
-        Compile("KovProc",
-                "MACRO_FILE KovProc;\nMACRO KovActivate { }\nMACRO UpdateToolboxes { }\n");
+        ShellTest::SetUp();
         Compile("DLGT", kDialogMacros);
         Compile("KODEBUG", kDebuggerMacro);
-        Shell().programDirectory = dir.string() + "\\";
         received.clear();
     }
 
@@ -241,36 +209,14 @@ protected:
         if (owner) {
             DestroyWindow(owner);
         }
-        if (Shell().frame) {
-            DestroyWindow(Shell().frame);
-        }
-        while (PumpWaiting()) {
-        }
-        RunUnloadActions();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-
-    void Compile(const std::string& name, const std::string& source)
-    {
-        compiler::MemorySources sources;
-        sources.Add(name + ".S", source);
-        QuietSink messages;
-        compiler::ErrorReporter errors(messages);
-        compiler::MemoryMacroSink sink;
-        ASSERT_TRUE(compiler::CompileSource(sources, name + ".S", {}, errors, sink))
-            << messages.text;
-        const std::vector<std::uint8_t> image = sink.Image();
-        std::ofstream out(dir / "MAC" / (name + ".MAC"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()),
-                  static_cast<std::streamsize>(image.size()));
+        ShellTest::TearDown();
     }
 
     // Starts the editor (on a file when one is named), makes "KOVLIB" this program and opens the
     // owner window.
     void Start(const std::string& commandLine = "")
     {
-        ASSERT_TRUE(StartUp(commandLine.c_str(), SW_SHOWNORMAL));
+        ShellTest::Start(commandLine);
         static ThisProgramAsKovlib loader(platform::NativeLibraries());
         platform::Platform record = platform::Current();
         record.libraries = &loader;
@@ -286,14 +232,6 @@ protected:
                             100, 80, 700, 500, nullptr, nullptr, c.hInstance, nullptr);
         ASSERT_NE(owner, nullptr);
         Settle();
-    }
-
-    static void Settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            ASSERT_TRUE(PumpWaiting());
-            Sleep(10);
-        }
     }
 
     void Run(const std::string& line)
@@ -332,7 +270,6 @@ protected:
         return r;
     }
 
-    fs::path dir;
     HWND owner = nullptr;
 };
 
@@ -585,9 +522,7 @@ std::thread AnswerErrorBox(int button, SeenBox& seen, std::function<void()> befo
 
 TEST_F(DialogTest, AnErrorInADialogsCommandMacroShowsTheBoxAndEndsOnlyThatMacro)
 {
-    const fs::path file = dir / "notes.txt";
-    std::ofstream(file, std::ios::binary) << "text\n";
-    Start(file.string());
+    Start(WriteText("notes.txt", "text\n").string());
     HWND d = BuildEmpty();
     ASSERT_TRUE(IsWindow(d));
     HWND edit = GetDlgItem(d, 101);
@@ -622,11 +557,9 @@ TEST_F(DialogTest, AnErrorInADialogsCommandMacroShowsTheBoxAndEndsOnlyThatMacro)
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(LiveDialogStates(), 0);
     // The editor goes on: a key typed into the document.
-    const text::WindowRecord* w = text::Windows().current;
-    ASSERT_NE(w, nullptr);
-    PostMessageA(reinterpret_cast<HWND>(w->child), WM_CHAR, 'x', 1);
-    Settle();
-    EXPECT_EQ(text::GetLineText(text::LineNumber(1), text::Windows().currentNumber), "xtext");
+    ASSERT_NE(Child(), nullptr);
+    Type("x");
+    EXPECT_EQ(Line(1), "xtext");
 }
 
 TEST_F(DialogTest, CtrlBreakAsksTheQuestionNoGoesOnAndYesEndsTheMacro)
