@@ -165,6 +165,7 @@ VOID MN_DEFINE
     ITEM(6, 1502, '&Play Keystrokes', 'Ctrl+Shift+P', 'TOOLS^TL_PLAY_KEYS',
          OFF_WHEN('=MENUS^MN_NO_KEYMAC'), 0);
     SEPARATOR(6);
+    DOC_ITEM(6, 1503, '&Compile Current Macro Source', 'Ctrl+F9', 'TOOLS^TL_COMPILE', '');
     ITEM(6, 1504, '&Load Macro File...', '', 'TOOLS^TL_LOAD_ASK', '', 0);
     ITEM(6, 1505, 'R&un Macro...', '', 'TOOLS^TL_RUN_ASK', '', 0);
 

@@ -140,3 +140,127 @@ MACRO TL_ABOUT
     }
     answer = MessageBoxA(FRAME, about, 'About Kovara', 64);
 }
+
+// The text of a file, at most 2048 characters; '' when it cannot be read.
+STR FILE_TEXT(STR name)
+{
+    INT handle, error;
+    STR data[2048];
+    data = '';
+    if (S_OPEN_FILE(name, 0, handle) != 0) {
+        ERROR_LEVEL = 0;
+        return('');
+    }
+    error = S_READ_BYTES(data, handle, 2048);
+    error = S_CLOSE_FILE(handle);
+    return(data);
+}
+
+// The line of text that starts at position at, without its line end.
+STR LINE_AT(STR data, INT at)
+{
+    STR rest[2048];
+    rest = COPY(data, at, 2048);
+    if (POS(CHAR(13), rest) > 0) {
+        rest = COPY(rest, 1, POS(CHAR(13), rest) - 1);
+    }
+    if (POS(CHAR(10), rest) > 0) {
+        rest = COPY(rest, 1, POS(CHAR(10), rest) - 1);
+    }
+    return(rest);
+}
+
+// Macro > Compile Current Macro Source: the window's macro source (saved first when changed)
+// goes through the macro compiler next to the editor (KOVC.EXE, or kovc headless). Its log
+// tells the outcome: a compiled file is loaded at once; an error puts the cursor on its line
+// and column and its text on the message line.
+MACRO TL_COMPILE
+{
+    STR source[255], compiler[255], logName[255], data[2048], report[255], where[255];
+    STR command[255];
+    INT start, at, line, col, onWindows, answer;
+    source = FILE_NAME;
+    if (CAPS(GET_EXTENSION(source)) != 'S') {
+        MAKE_MESSAGE('Only a macro source (.S) can be compiled.');
+        return();
+    }
+    if (FILE_CHANGED || (COPY(source, 1, 1) == '?')) {
+        RM('KEYS^SAVE');
+        if (FILE_CHANGED) {
+            return();
+        }
+        source = FILE_NAME;
+    }
+    onWindows = POS(CHAR(92), KO_PATH) > 0;
+    compiler = KO_PATH + 'kovc';
+    if (onWindows) {
+        compiler = KO_PATH + 'KOVC.EXE';
+    }
+    if (!FILE_EXISTS(compiler)) {
+        MAKE_MESSAGE('The macro compiler ' + compiler + ' is not there.');
+        return();
+    }
+    logName = USER_PATH;
+    if (logName == '') {
+        logName = KO_PATH;
+    }
+    logName = logName + 'KOVC.LOG';
+    DEL_FILE(logName);
+    command = compiler + ' -W -O' + logName;
+    // The compiled file goes beside its source where the compiler takes that folder.
+    if (onWindows && (LENGTH(GET_PATH(source)) <= 40)) {
+        command = command + ' -P' + GET_PATH(source);
+    }
+    ERROR_LEVEL = 0;
+    SHELL_TO_DOS(command + ' ' + source, 7);                    // SW_SHOWMINNOACTIVE
+    if (ERROR_LEVEL != 0) {
+        MAKE_MESSAGE('The macro compiler did not start (error ' + STR(ERROR_LEVEL) + ').');
+        ERROR_LEVEL = 0;
+        return();
+    }
+    MAKE_MESSAGE('Compiling ' + source + '...');
+    // The compiler ends within moments; its logName has its last word when it does (20 s at most).
+    start = SYSTEM_TIMER;
+    data = '';
+    while ((SYSTEM_TIMER - start < 364) && (POS('Output-file', data) == 0) &&
+           (POS(': ERROR ', data) == 0)) {
+        data = FILE_TEXT(logName);
+    }
+    at = POS(': ERROR ', data);
+    if (at > 0) {
+        // "FILE(line, col): ERROR n: text"
+        where = COPY(data, 1, at - 1);
+        while (POS(CHAR(10), where) > 0) {
+            where = COPY(where, POS(CHAR(10), where) + 1, 255);
+        }
+        report = LINE_AT(data, at + 2);
+        answer = VAL(line, COPY(where, POS('(', where) + 1, POS(',', where) - POS('(', where) - 1));
+        answer = VAL(col, REMOVE_SPACE(COPY(where, POS(',', where) + 1,
+                                            POS(')', where) - POS(',', where) - 1)));
+        if (SWITCH_FILE(source)) {
+            MAKE_WINDOW_VISIBLE(CUR_WINDOW);
+        }
+        BLOCK_OFF;
+        if (line > 0) {
+            GOTO_LINE(line);
+            GOTO_COL(col);
+        }
+        MAKE_MESSAGE(report);
+        ERROR_LEVEL = 0;
+        return();
+    }
+    at = POS('Output-file = ', data);
+    if (at == 0) {
+        MAKE_MESSAGE('The macro compiler did not finish; see ' + logName);
+        return();
+    }
+    report = LINE_AT(data, at + 14);
+    report = FEXPAND(report);
+    LOAD_MACRO_FILE(report);
+    if (ERROR_LEVEL != 0) {
+        MAKE_MESSAGE('Compiled into ' + report + ' (not loaded: error ' + STR(ERROR_LEVEL) + ')');
+        ERROR_LEVEL = 0;
+    } else {
+        MAKE_MESSAGE('Compiled and loaded ' + report);
+    }
+}

@@ -112,4 +112,18 @@ session close_all 'alpha beta\n\npara two\n!\n' 'bee\n!\n' --keys '<Ctrl+End><En
 # Files dropped on the frame: headless there is no drop handle, and nothing happens.
 session no_drop 'alpha beta\n\npara two\n' 'Xbee\n' --run ProcDragDrop --keys 'X<Ctrl+S>'
 
+# Macro > Compile Current Macro Source: an error puts the cursor on its line (the X typed there)
+# with the compiler's text on the message line; a good source is compiled and loaded, so that
+# its macro runs at once.
+cp "$kovc" home/kovc
+printf 'MACRO_FILE BAD;\nMACRO B\n{\n    INT text;\n}\n' >bad.S
+timeout 60 "$kovrun" --home "$work/home" --load KOV.MCL --load KovProc --run KOV^KOV_BEGIN \
+    --run 'KOV^OPEN /F=bad.S' --run TOOLS^TL_COMPILE --keys 'X<Ctrl+S>' >out.txt 2>err.txt
+grep -q 'ERROR 36: Attempt to define reserved word' out.txt || fail compile_error "$(cat out.txt)"
+[ "$(grep -n X bad.S | cut -d: -f1)" = 4 ] || fail compile_error_line "$(cat bad.S)"
+printf "MACRO_FILE GOOD;\nMACRO G\n{\n    MAKE_MESSAGE('G ran');\n}\n" >good.S
+timeout 60 "$kovrun" --home "$work/home" --load KOV.MCL --load KovProc --run KOV^KOV_BEGIN \
+    --run 'KOV^OPEN /F=good.S' --run TOOLS^TL_COMPILE --run 'G' >out.txt 2>err.txt
+grep -q 'Compiled and loaded' out.txt && grep -q '^G ran' out.txt || fail compile_good "$(cat out.txt)"
+
 exit $failures

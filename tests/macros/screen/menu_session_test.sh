@@ -19,6 +19,7 @@ status=0
 rm -rf "$work"
 mkdir -p "$work/MAC"
 cp "$bin/KOVARA.EXE" "$bin/KOVLIB.DLL" "$work/"
+cp "$kovc" "$work/KOVC.EXE"
 for dll in KOVTOOLS KOVBMP; do
     found=$(find "$bin/.." -name "$dll.DLL" -print -quit)
     [ -n "$found" ] || { echo "no $dll.DLL under $bin/.."; exit 1; }
@@ -151,6 +152,22 @@ sleep 0.3
 xdotool key alt+e o
 sleep 0.3
 shot_menus edited
+
+# A macro source opened with Ctrl+O and compiled with Ctrl+F9: the cursor lands on the error's
+# line, where a typed X goes; Ctrl+S saves it.
+printf 'MACRO_FILE BAD;\nMACRO B\n{\n    INT text;\n}\n' >"$work/bad.S"
+xdotool key ctrl+o
+sleep 0.3
+xdotool type --delay 10 "$(winpath "$work/bad.S")"
+xdotool key Return
+sleep 0.5
+xdotool key ctrl+F9
+sleep 3
+shot_menus compiled
+xdotool type --delay 30 'X'
+xdotool key ctrl+s
+sleep 0.5
+[ "$(grep -n X "$work/bad.S" | cut -d: -f1)" = 4 ] || fail "compile error line: $(cat "$work/bad.S")"
 
 # File > Exit: one.txt has changes, its question is answered Yes.
 xdotool key alt+f x
