@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/libraries.h"
+#include "engine/platform/platform.h"
 #include "engine/runtime/runtime.h"
 #include "engine/settings/engine_values.h"
 #include "engine/shell/builtins/list_rows.h"
@@ -54,7 +56,67 @@ STR SHOW(STR row) {
 }
 // Fails on every row: a division by zero.
 STR BAD(STR row) { INT zero = 0; INT n = 5 / zero; RETURN(row + STR(n)); }
+
+IMPORT DWORD CREATE_KOV_DLGEX(ASCIIZ caption, DWORD style, INT x, INT y, DWORD owner, DWORD flags)
+    KOVLIB;
+IMPORT VOID DESTROY_KOV_DLG(DWORD dialog) KOVLIB;
+IMPORT INT SHOWWINDOW(DWORD window, INT how) USER32 'ShowWindow';
+IMPORT INT SENDMESSAGE(DWORD window, DWORD message, DWORD wParam, DWORD lParam)
+    USER32 'SendMessageA';
+// DIALOG /O=owner: an engine dialog holding a list over window 1 with Insert as command 501 and
+// Delete as 502; the dialog in the global DLG, the list in LIST.
+MACRO DIALOG {
+    INT d, l;
+    d = CREATE_KOV_DLGEX('Rows', $80C80000, 40, 40, PARSE_INT('/O=', MPARM_STR), 0);
+    l = CREATE_KOV_LIST2('rows', 1, $00A00401, 8, 8, 360, 220, d, 100);
+    SENDMESSAGE(l, $400 + 102, 0, 18);
+    SENDMESSAGE(l, $400 + 110, 501, 0);
+    SENDMESSAGE(l, $400 + 110, 502, 1);
+    SHOWWINDOW(d, 5);
+    SET_GLOBAL_INT('DLG', d);
+    SET_GLOBAL_INT('LIST', l);
+}
+MACRO CLOSE { DESTROY_KOV_DLG(GLOBAL_INT('DLG')); }
 )";
+
+// The libraries of the system, except that "KOVLIB" is this program, which exports the dialog
+// services of the engine it runs.
+class ThisProgramAsKovlib final : public platform::LibraryLoader
+{
+public:
+    explicit ThisProgramAsKovlib(platform::LibraryLoader& system) : system_(system) {}
+    std::string FileName(std::string_view name) override { return system_.FileName(name); }
+    platform::ModuleHandle Load(const std::string& fileName) override
+    {
+        return lstrcmpiA(fileName.c_str(), "KOVLIB.DLL") == 0 ? Self() : system_.Load(fileName);
+    }
+    platform::ModuleHandle FindLoaded(std::string_view name) override
+    {
+        return name == "KOVLIB" ? Self() : system_.FindLoaded(name);
+    }
+    void Free(platform::ModuleHandle module) override
+    {
+        if (module != Self()) {
+            system_.Free(module);
+        }
+    }
+    void* FindExport(platform::ModuleHandle module, std::uint16_t ordinal,
+                     const std::string& name) override
+    {
+        return system_.FindExport(module, ordinal, name);
+    }
+    std::uint32_t Call(void* function, const std::vector<platform::CallArgument>& args) override
+    {
+        return system_.Call(function, args);
+    }
+
+private:
+    static platform::ModuleHandle Self()
+    {
+        return reinterpret_cast<platform::ModuleHandle>(GetModuleHandleA(nullptr));
+    }
+    platform::LibraryLoader& system_;
+};
 
 // Line i + 1 of the source: a heading every 100 lines ("~" a blank separator at 500), otherwise
 // an item with a check flag on every third, a key and an outline level.
@@ -196,6 +258,19 @@ protected:
         }
     }
 
+    // A double click on a row, as the mouse driver posts it.
+    void DoubleClick(int row)
+    {
+        RECT r{};
+        SendMessageA(inner, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+        const LPARAM at = MAKELPARAM(r.left + 30, r.top + 4);
+        PostMessageA(inner, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageA(inner, WM_LBUTTONUP, 0, at);
+        PostMessageA(inner, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        PostMessageA(inner, WM_LBUTTONUP, 0, at);
+        Pump(100);
+    }
+
     int CursorLine() const { return text::Window(1)->cursorLine.value; }
 
     std::vector<WPARAM> Commands(WPARAM wanted) const
@@ -328,14 +403,7 @@ TEST_F(ListTest, InsertDeleteAndDoubleClickBecomeCommandsOfTheParent)
     // The keys did not reach the list box: the selection stayed.
     EXPECT_EQ(Selected(), 5);
     // A double click on a row: command 998 with lParam 0 in place of LBN_DBLCLK.
-    RECT r{};
-    SendMessageA(inner, LB_GETITEMRECT, 7, reinterpret_cast<LPARAM>(&r));
-    const LPARAM at = MAKELPARAM(r.left + 30, r.top + 4);
-    PostMessageA(inner, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageA(inner, WM_LBUTTONUP, 0, at);
-    PostMessageA(inner, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
-    PostMessageA(inner, WM_LBUTTONUP, 0, at);
-    Pump(100);
+    DoubleClick(7);
     EXPECT_EQ(Commands(kListDoubleClickCommand).size(), 1u);
     EXPECT_EQ(Selected(), 7);
     EXPECT_EQ(CursorLine(), 8);
@@ -443,6 +511,69 @@ TEST_F(ListTest, BadInputGetsTheResultOfTheListOrAClearErrorAndNeverACrash)
         std::string text;
         EXPECT_FALSE(FetchListRow(State(), 0, text));
     }
+}
+
+TEST_F(ListTest, InADialogBuiltByMacrosInsertDeleteAndDoubleClickReachTheOwnerAsDialogCommands)
+{
+    static ThisProgramAsKovlib loader(platform::NativeLibraries());
+    platform::Platform record = platform::Current();
+    record.libraries = &loader;
+    platform::Install(record);
+    parent = std::make_unique<Frame>(640, 440, "Kovara list dialog owner");
+    runtime::Runtime& rt = *Shell().rt;
+    runtime::RunMacro(
+        rt, "LISTS^DIALOG /O=" + std::to_string(reinterpret_cast<std::uintptr_t>(parent->Handle())),
+        false, false);
+    const auto global = [&rt](const char* name) {
+        return reinterpret_cast<HWND>(
+            static_cast<std::uintptr_t>(rt.globals.Find(name, runtime::GlobalType::Int).intValue));
+    };
+    HWND dialog = global("DLG");
+    list = global("LIST");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(GetParent(list), dialog);
+    inner = reinterpret_cast<HWND>(SendMessageA(list, kListInnerHandle, 0, 0));
+    for (int i = 0; i < 300; ++i) {
+        SendMessageA(list, LB_ADDSTRING, 0, i);
+    }
+    const Descriptor columns[] = {{"/C=", 2, 10, 4}, {"/N=", 16, 0, 0}, {"/KY=", 150, 0, 2}};
+    for (const Descriptor& c : columns) {
+        SendMessageA(list, kListAddColumn, 0, reinterpret_cast<LPARAM>(c.bytes));
+    }
+    Pump(100);
+    // The owner is disabled while the dialog is up.
+    EXPECT_FALSE(IsWindowEnabled(parent->Handle()));
+    SetFocus(inner);
+    SendMessageA(list, kListSelectRow, 0, 3);
+    Pump(50);
+    UpdateWindow(dialog);
+    controls::test::WritePng(Capture(dialog), "list_in_dialog.png");
+    parent->Messages().clear();
+    Key(VK_INSERT);
+    Key(VK_DELETE);
+    DoubleClick(5);
+    // The dialog posts each command to its owner as WM_USER with the same wParam and lParam.
+    std::vector<WPARAM> commands;
+    bool selectionReported = false;
+    for (const auto& m : parent->Only(WM_USER)) {
+        if (m.lParam == 0) {
+            commands.push_back(m.wParam);
+        }
+        selectionReported = selectionReported || (m.wParam == MAKEWPARAM(kListId, LBN_SELCHANGE) &&
+                                                  reinterpret_cast<HWND>(m.lParam) == list);
+    }
+    EXPECT_EQ(commands,
+              (std::vector<WPARAM>{kInsertCommand, kDeleteCommand, kListDoubleClickCommand}));
+    EXPECT_TRUE(selectionReported);
+    EXPECT_EQ(Selected(), 5);
+    EXPECT_EQ(CursorLine(), 6);
+    // Destroying the dialog takes the list with it and gives the owner back.
+    runtime::RunMacro(rt, "LISTS^CLOSE", false, false);
+    Pump(50);
+    EXPECT_FALSE(IsWindow(list));
+    list = nullptr;
+    EXPECT_TRUE(IsWindowEnabled(parent->Handle()));
 }
 
 } // namespace
