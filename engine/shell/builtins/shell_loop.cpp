@@ -26,18 +26,18 @@ std::uint8_t CurrentKeyMode()
     return runtime::GetSetting(runtime::SettingId::MODE);
 }
 
-// The current window's event macro for a window command; false when it ran and took the
-// command (returned 0). It runs only when its mask selects window-command events.
-bool OfferToEventMacro(runtime::Runtime& rt, std::uint16_t id)
+} // namespace
+
+bool OfferWindowEvent(runtime::Runtime& rt, std::int32_t value, std::uint16_t maskBit)
 {
     text::WindowRecord* w = text::Windows().current;
     if (!w || w->eventMacro.empty() || !(w->eventMode & kEventMaskSelective) ||
-        !(w->eventMode & kEventWindowCommand)) {
+        !(w->eventMode & maskBit)) {
         return true;
     }
     const std::string macro = w->eventMacro;
     const std::uint32_t height = rt.stack.Height();
-    rt.stack.PushInt(static_cast<std::int32_t>(std::uint32_t(id) << 16) | kEventWindowCommand);
+    rt.stack.PushInt(value);
     runtime::RunMacro(rt, macro, false, true);
     std::int32_t result = 1;
     if (rt.stack.Height() >= height + 4) {
@@ -45,6 +45,16 @@ bool OfferToEventMacro(runtime::Runtime& rt, std::uint16_t id)
     }
     rt.stack.CutTo(height);
     return result != 0;
+}
+
+namespace {
+
+// The current window's event macro for a window command (the id in the value's high word).
+bool OfferToEventMacro(runtime::Runtime& rt, std::uint16_t id)
+{
+    return OfferWindowEvent(
+        rt, static_cast<std::int32_t>(std::uint32_t(id) << 16) | kEventWindowCommand,
+        kEventWindowCommand);
 }
 
 const WindowCommand* FindCommand(std::uint16_t id)

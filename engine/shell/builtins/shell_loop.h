@@ -41,6 +41,11 @@ bool ExecuteWindowCommand(runtime::Runtime& rt, std::uint16_t id, std::int32_t l
 // there is no frame to post to. True when one was found.
 bool WindowCommandForKey(std::uint16_t key, std::int32_t lParam);
 
+// The current window's event macro (EVENT_MACRO) for an event: it runs only when its event
+// mask (EVENT_MODE) selects events (bit 15) and has maskBit; value is pushed for it and the
+// macro runs keeping results. False when it ran and returned 0 (it took the event).
+bool OfferWindowEvent(runtime::Runtime& rt, std::int32_t value, std::uint16_t maskBit);
+
 // The WCMDISENABLED test: window 0 is the global list; an id without a record counts as
 // enabled.
 bool WindowCommandEnabled(runtime::Runtime& rt, int window, std::uint16_t id);

@@ -127,16 +127,21 @@ HWND DocumentView::BarOf(platform::ScrollBar bar) const
     return reinterpret_cast<HWND>(h);
 }
 
+// A scroll bar is set (and drawn again) only when its range or position changes: the display
+// sets them after every update, and each redraw of a bar costs more than the text's.
 void DocumentView::SetScrollRange(platform::ScrollBar bar, int minimum, int maximum)
 {
     if (HWND h = BarOf(bar)) {
-        ::SetScrollRange(h, SB_CTL, minimum, maximum, TRUE);
+        int low = 0, high = 0;
+        if (!GetScrollRange(h, SB_CTL, &low, &high) || low != minimum || high != maximum) {
+            ::SetScrollRange(h, SB_CTL, minimum, maximum, TRUE);
+        }
     }
 }
 
 void DocumentView::SetScrollPosition(platform::ScrollBar bar, int position)
 {
-    if (HWND h = BarOf(bar)) {
+    if (HWND h = BarOf(bar); h && GetScrollPos(h, SB_CTL) != position) {
         ::SetScrollPos(h, SB_CTL, position, TRUE);
     }
 }

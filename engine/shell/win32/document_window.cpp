@@ -16,6 +16,7 @@
 #include "engine/display/update_cycle.h"
 #include "engine/runtime/keys/key_dispatch.h"
 #include "engine/runtime/runtime.h"
+#include "engine/shell/builtins/shell_loop.h"
 #include "engine/shell/engine.h"
 #include "engine/shell/engine_calls.h"
 #include "engine/shell/win32/bitmap_drawing.h"
@@ -29,6 +30,9 @@ namespace kov::shell::win32 {
 namespace {
 
 constexpr UINT_PTR kMouseTimer = 1;
+// The window event macro's event codes (and mask bits) of activation and deactivation.
+constexpr std::uint16_t kEventActivated = 32;
+constexpr std::uint16_t kEventDeactivated = 64;
 constexpr int kStripBorder = 1;
 constexpr int kStripMargin = 2;
 
@@ -538,6 +542,26 @@ bool ActiveChildMaximised()
 
 } // namespace
 
+void BringLinkGroupForward(const text::WindowRecord& w)
+{
+    if (w.linkGroup == 0 || ActiveChildMaximised()) {
+        return;
+    }
+    const auto raise = [](text::WindowHandle child) {
+        SetWindowPos(reinterpret_cast<HWND>(child), HWND_TOP, 0, 0, 0, 0,
+                     SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    };
+    const text::WindowTable& table = text::Windows();
+    for (int n = 1; n <= table.count; ++n) {
+        const text::WindowRecord* other = table.windows[std::size_t(n)];
+        if (other && other != &w && other->linkGroup == w.linkGroup && other->child &&
+            !(other->attributes & (text::kWindowHidden | text::kWindowMinimised))) {
+            raise(other->child);
+        }
+    }
+    raise(w.child);
+}
+
 void ShowRecord(int window, int code)
 {
     text::WindowRecord* w = text::Window(window);
@@ -677,21 +701,40 @@ LRESULT CALLBACK ChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     case WM_KILLFOCUS:
         view->DestroyCaret();
         return DefMDIChildProcA(hwnd, message, wParam, lParam);
-    case WM_MDIACTIVATE:
+    case WM_MDIACTIVATE: {
+        const LRESULT result = DefMDIChildProcA(hwnd, message, wParam, lParam);
         if (reinterpret_cast<HWND>(lParam) == hwnd) {
             s.toolboxRefresh = true;
             if (text::Windows().currentNumber != w->number) {
                 text::SelectWindow(w->number);
             }
+            BringLinkGroupForward(*w);
+            HWND deactivated = reinterpret_cast<HWND>(wParam);
+            s.lastPointerWindow = deactivated ? deactivated : hwnd;
             SetFocus(hwnd);
             w->statusStale = 1;
+            if (s.rt) {
+                (void)OfferWindowEvent(*s.rt, kEventActivated, kEventActivated);
+            }
+        } else if (reinterpret_cast<HWND>(wParam) == hwnd) {
+            s.lastPointerWindow = nullptr;
+            if (s.rt) {
+                (void)OfferWindowEvent(*s.rt, kEventDeactivated, kEventDeactivated);
+            }
         }
-        return DefMDIChildProcA(hwnd, message, wParam, lParam);
+        return result;
+    }
     case WM_MOUSEACTIVATE:
-        if (LOWORD(lParam) != HTCLIENT || GetActiveWindow() == s.frame) {
+        // A click into the text activates and is passed on only when the pointer was already
+        // over this window and the frame is active; otherwise it only activates.
+        if (LOWORD(lParam) != HTCLIENT ||
+            (s.lastPointerWindow == hwnd && GetActiveWindow() == s.frame)) {
             return MA_ACTIVATE;
         }
         return MA_ACTIVATEANDEAT;
+    case WM_SETCURSOR:
+        s.lastPointerWindow = hwnd;
+        return DefMDIChildProcA(hwnd, message, wParam, lParam);
     case WM_MOUSEMOVE:
         SetCursor(LoadCursorA(nullptr, IDC_IBEAM));
         return 0;

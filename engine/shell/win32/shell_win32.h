@@ -92,6 +92,8 @@ struct WinShell
     int redrawCounter = 0;
     WNDPROC clientProc = nullptr;
     HWND modelessDialog = nullptr;
+    // The document window the mouse pointer was last over (0 after a deactivation).
+    HWND lastPointerWindow = nullptr;
     // Message times of the latest Shift, Ctrl and Alt presses.
     DWORD shiftTime = 0;
     DWORD ctrlTime = 0;
@@ -156,6 +158,9 @@ void RunLine(const std::string& line);
 void ShowRecord(int window, int code);
 // The caption of window n's document window.
 void UpdateCaption(int window);
+// Raises the other shown windows of w's link group, then w, without activating them; nothing
+// without a group or while a document window is maximised.
+void BringLinkGroupForward(const text::WindowRecord& w);
 // Blits every document window whose back buffer changed; places the caret.
 void FlushViews();
 // Destroys document windows whose record is gone.

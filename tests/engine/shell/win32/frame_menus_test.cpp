@@ -306,5 +306,47 @@ TEST_F(FrameMenusTest, SystemMenuCommandsMinimiseMaximiseAndRestoreThroughTheMac
     EXPECT_NE(handle("FRAME"), 0u);
 }
 
+TEST_F(FrameMenusTest, ActivationRunsTheWindowsEventMacrosAndBringsItsLinkGroupForward)
+{
+    Compile("EVT", "MACRO_FILE EVT;\n"
+                   "MACRO ACT { SET_GLOBAL_STR('EV', GLOBAL_STR('EV') + 'act' + STR(CUR_WINDOW) "
+                   "+ ','); RETURN_INT = 1; }\n"
+                   "MACRO DEACT { SET_GLOBAL_STR('EV', GLOBAL_STR('EV') + 'deact' + "
+                   "STR(CUR_WINDOW) + ','); }\n");
+    Start(Files(3));
+    ASSERT_EQ(text::Windows().currentNumber, 3);
+    text::WindowRecord& one = *text::Window(1);
+    text::WindowRecord& two = *text::Window(2);
+    text::WindowRecord& three = *text::Window(3);
+    // Window 1 hears of its activations only, window 3 of its deactivations only.
+    one.eventMacro = "EVT^ACT";
+    one.eventMode = 0x8000 | 32;
+    three.eventMacro = "EVT^DEACT";
+    three.eventMode = 0x8000 | 64;
+    one.linkGroup = three.linkGroup = 1;
+    const auto activate = [](const text::WindowRecord& w) {
+        SendMessageA(Shell().client, WM_MDIACTIVATE, static_cast<WPARAM>(w.child), 0);
+        Settle();
+    };
+    activate(two);
+    activate(one);
+    activate(three);
+    activate(two);
+    const runtime::GlobalRecord& ev = Shell().rt->globals.Find("EV", runtime::GlobalType::Str);
+    ASSERT_TRUE(ev.strValue);
+    EXPECT_EQ(ev.strValue->View(), "deact3,act1,deact3,");
+    // Activating window 1 raised window 3, its group's other window, right below it.
+    activate(one);
+    std::vector<HWND> order;
+    for (HWND c = GetWindow(Shell().client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!GetWindow(c, GW_OWNER)) {
+            order.push_back(c);
+        }
+    }
+    ASSERT_EQ(order.size(), 3u);
+    EXPECT_EQ(order[0], reinterpret_cast<HWND>(one.child));
+    EXPECT_EQ(order[1], reinterpret_cast<HWND>(three.child));
+}
+
 } // namespace
 } // namespace kov::shell::win32
