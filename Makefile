@@ -24,7 +24,7 @@ run: setup
 	cmake --preset host >/dev/null
 	cmake --build --preset host -j $(JOBS) --target macros
 	cmake --preset win32 >/dev/null
-	cmake --build --preset win32 -j $(JOBS) --target kovara kovlib kovtools kovbmp kovc
+	cmake --build --preset win32 -j $(JOBS) --target kovara kovlib kovtools kovbmp kovc shuttle
 	@bash scripts/run-editor $(FILES)
 
 # Both test builds run even when the first fails; the result is failure when either failed.

@@ -257,3 +257,14 @@ MACRO DLG_RUN
         ERROR_LEVEL = 0;
     }
 }
+
+// Tools > Run Command: the command line for the command runner.
+MACRO DLG_COMMAND
+{
+    STR line[255];
+    line = ASK_LINE('Run a Command', '&Command:', GLOBAL_STR('~LAST_COMMAND'));
+    if (line != '') {
+        SET_GLOBAL_STR('~LAST_COMMAND', line);
+        RM('TOOLS^TL_COMMAND /C=' + QUOTED(line));
+    }
+}

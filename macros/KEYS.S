@@ -430,6 +430,7 @@ MACRO BIND
     MACRO_TO_KEY(1360, 'KOV^PRINT_FILE', 0);       // Ctrl+P
     MACRO_TO_KEY(368, 'TOOLS^TL_SHOW_KEYS', 0);    // F1
     MACRO_TO_KEY(1400, 'TOOLS^TL_COMPILE', 0);     // Ctrl+F9
+    MACRO_TO_KEY(371, 'TOOLS^TL_JUMP', 0);         // F4
 
     // Windows: Ctrl+F6 / Ctrl+Tab the next one, with Shift the one before, Ctrl+F4 closes.
     MACRO_TO_KEY(1397, 'KovProc^NEXT_WINDOW /D=1', 0);  // Ctrl+F6

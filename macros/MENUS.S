@@ -169,6 +169,10 @@ VOID MN_DEFINE
     ITEM(6, 1504, '&Load Macro File...', '', 'TOOLS^TL_LOAD_ASK', '', 0);
     ITEM(6, 1505, 'R&un Macro...', '', 'TOOLS^TL_RUN_ASK', '', 0);
 
+    TITLE(7, '&Tools');
+    ITEM(7, 1601, '&Run Command...', '', 'TOOLS^TL_COMMAND_ASK', '', 0);
+    DOC_ITEM(7, 1602, '&Go to File at Line', 'F4', 'TOOLS^TL_JUMP', '');
+
     TITLE(8, '&Window');
     ITEM(8, 1701, '&Cascade', '', 'MENUS^MN_ARRANGE /T=1', '', 0);
     ITEM(8, 1702, '&Tile', '', 'MENUS^MN_ARRANGE /T=2', '', 0);

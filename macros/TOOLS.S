@@ -11,6 +11,12 @@ GLOBAL
 IMPORT INT MessageBoxA(DWORD owner, ASCIIZ message, ASCIIZ caption, DWORD style)
     USER32 'MessageBoxA';
 
+// The parameter text of a value ("/" doubled), from SEARCH.
+PROTOTYPE SEARCH
+{
+    STR QUOTED(STR s);
+}
+
 // Macro > Play Keystrokes: the recording, as Ctrl+Shift+P plays it.
 MACRO TL_PLAY_KEYS
 {
@@ -263,4 +269,188 @@ MACRO TL_COMPILE
     } else {
         MAKE_MESSAGE('Compiled and loaded ' + report);
     }
+}
+
+// A directory without its closing separator (a drive's or the file system's root keeps it).
+STR NO_SLASH(STR dir)
+{
+    if ((LENGTH(dir) > 3) && (POS(COPY(dir, LENGTH(dir), 1), '/' + CHAR(92)) > 0)) {
+        return(COPY(dir, 1, LENGTH(dir) - 1));
+    }
+    return(dir);
+}
+
+// Writes the runner's command file: the command, its output and error files (one file for
+// both) and its working directory. 1 when it was written.
+INT WRITE_CMD_FILE(STR name, STR command, STR output, STR dir)
+{
+    INT handle, written, error;
+    if (S_CREATE_FILE(name, handle) != 0) {
+        ERROR_LEVEL = 0;
+        return(0);
+    }
+    error = S_WRITE_BYTES('/C=' + command + CHAR(13) + CHAR(10) + '/O=' + output + CHAR(13) +
+                          CHAR(10) + '/E=' + output + CHAR(13) + CHAR(10) + '/W=' + dir +
+                          CHAR(13) + CHAR(10), handle, written);
+    error = S_CLOSE_FILE(handle);
+    return(1);
+}
+
+// Tools > Run Command: TL_COMMAND /C=command runs the command through the command runner
+// beside the editor (SHUTTLE.EXE, or shuttle headless) in the directory of the current file,
+// waits for its return code (Ctrl+Break gives up waiting) and shows what it wrote, its output
+// and errors and then its exit code, in the window "?Output". A command without a directory
+// in its program name runs through the command interpreter on Windows. F4 on a line of the
+// output that names "file(line)" or "file:line:" opens that file at that line.
+MACRO TL_COMMAND
+{
+    STR command[255], dir[255], base[255], runner[255], data[2048], code;
+    INT onWindows, start, at;
+    command = PARSE_STR('/C=', MPARM_STR);
+    if (command == '') {
+        return();
+    }
+    onWindows = POS(CHAR(92), KO_PATH) > 0;
+    runner = KO_PATH + 'shuttle';
+    if (onWindows) {
+        runner = KO_PATH + 'SHUTTLE.EXE';
+        at = POS(' ', command + ' ');
+        if (POS(CHAR(92), COPY(command, 1, at)) + POS('/', COPY(command, 1, at)) == 0) {
+            command = COMSPEC + ' /C ' + command;
+        }
+    }
+    if (!FILE_EXISTS(runner)) {
+        MAKE_MESSAGE('The command runner ' + runner + ' is not there.');
+        return();
+    }
+    dir = KO_PATH;
+    if ((COPY(FILE_NAME, 1, 1) != '?') && (WINDOW_COUNT > 0)) {
+        dir = GET_PATH(FILE_NAME);
+    }
+    base = USER_PATH;
+    if (base == '') {
+        base = KO_PATH;
+    }
+    DEL_FILE(base + 'RUN.RES');
+    DEL_FILE(base + 'RUN.OUT');
+    ERROR_LEVEL = 0;
+    if (!WRITE_CMD_FILE(base + 'RUN.CMD', command, base + 'RUN.OUT', NO_SLASH(dir))) {
+        MAKE_MESSAGE('The command file ' + base + 'RUN.CMD could not be written.');
+        return();
+    }
+    SHELL_TO_DOS(runner + ' ' + base + 'RUN.CMD ' + base + 'RUN.RES', 7);
+    if (ERROR_LEVEL != 0) {
+        MAKE_MESSAGE('The command runner did not start (error ' + STR(ERROR_LEVEL) + ').');
+        ERROR_LEVEL = 0;
+        return();
+    }
+    MAKE_MESSAGE('Running ' + command + ' (Ctrl+Break stops waiting)');
+    start = SYSTEM_TIMER;
+    data = '';
+    while ((POS('/RETURN_CODE=', data) == 0) && (POS('ERROR:', data) == 0) &&
+           (SYSTEM_TIMER - start < 2184)) {
+        data = FILE_TEXT(base + 'RUN.RES');
+    }
+    if (POS('/RETURN_CODE=', data) > 0) {
+        code = 'exit code ' + LINE_AT(data, POS('/RETURN_CODE=', data) + 13);
+    } else if (data != '') {
+        code = LINE_AT(data, 1);
+    } else {
+        code = 'no result: the command is still running';
+    }
+    ERROR_LEVEL = 0;
+    SET_GLOBAL_STR('~RUN_DIR', dir);
+    if (SWITCH_FILE('?Output')) {
+        READ_ONLY = 0;
+        BLOCK_OFF;
+        ERASE_WINDOW;
+    } else {
+        CREATE_WINDOW;
+    }
+    if (FILE_EXISTS(base + 'RUN.OUT')) {
+        FILETYPE_OVERRIDE = 255;
+        LOAD_FILE(base + 'RUN.OUT');
+    }
+    FILE_NAME = '?Output';
+    EOF;
+    if (GET_LINE != '') {
+        EOL;
+        CR;
+    }
+    TEXT('[' + command + ': ' + code + ']');
+    TOF;
+    FILE_CHANGED = 0;
+    ERROR_LEVEL = 0;
+    MAKE_WINDOW_VISIBLE(CUR_WINDOW);
+    MAKE_MESSAGE(command + ': ' + code + '; F4 goes to a file:line of the output');
+}
+
+// Tools > Run Command asks for the command: in a dialog in the Windows editor, on the message
+// line headless.
+MACRO TL_COMMAND_ASK
+{
+    if (GLOBAL_INT('~FRAME') != 0) {
+        RM('DIALOGS^DLG_COMMAND');
+        return();
+    }
+    RM('SEARCH^ASK /P=Run command: /D=' + GLOBAL_STR('~LAST_COMMAND'));
+    if (RETURN_INT) {
+        SET_GLOBAL_STR('~LAST_COMMAND', RETURN_STR);
+        RM('TOOLS^TL_COMMAND /C=' + QUOTED(RETURN_STR));
+    }
+}
+
+// 1 for the characters 0 to 9.
+INT DIGIT(STR c)
+{
+    return((c != '') && (POS(c, '0123456789') > 0));
+}
+
+// Tools > Go to File at Line (F4): the cursor line names "file(line" or "file:line:" (as
+// compilers write their messages); the file opens (relative names from the directory the
+// last command ran in) with the cursor on that line.
+MACRO TL_JUMP
+{
+    STR ln[2048], name[255];
+    INT i, j, line, answer;
+    ln = GET_LINE;
+    name = '';
+    line = 0;
+    // "file:line:", past a drive's colon.
+    for (i = 3; (i <= LENGTH(ln)) && (name == ''); i++) {
+        if ((COPY(ln, i, 1) == ':') && DIGIT(COPY(ln, i + 1, 1))) {
+            j = i + 1;
+            while (DIGIT(COPY(ln, j, 1))) {
+                j++;
+            }
+            if ((COPY(ln, j, 1) == ':') || (j > LENGTH(ln))) {
+                name = COPY(ln, 1, i - 1);
+                answer = VAL(line, COPY(ln, i + 1, j - i - 1));
+            }
+        }
+    }
+    // "file(line".
+    i = POS('(', ln);
+    if ((name == '') && (i > 1) && DIGIT(COPY(ln, i + 1, 1))) {
+        j = i + 1;
+        while (DIGIT(COPY(ln, j, 1))) {
+            j++;
+        }
+        name = COPY(ln, 1, i - 1);
+        answer = VAL(line, COPY(ln, i + 1, j - i - 1));
+    }
+    name = REMOVE_SPACE(name);
+    if ((name == '') || (line < 1)) {
+        MAKE_MESSAGE('This line names no file and line.');
+        return();
+    }
+    if ((COPY(name, 1, 1) != '/') && (COPY(name, 1, 1) != CHAR(92)) &&
+        (COPY(name, 2, 1) != ':')) {
+        name = GLOBAL_STR('~RUN_DIR') + name;
+    }
+    RM('KOV^OPEN /F=' + QUOTED(name));
+    BLOCK_OFF;
+    GOTO_LINE(line);
+    HOME;
+    ERROR_LEVEL = 0;
 }

@@ -2,9 +2,9 @@
 # Every macro command line the engine runs by its fixed name, run through kovrun with the macro
 # library and KovProc loaded: each must be found (no error 5001, kovrun's status 4), must run
 # without an error box, and, where its effect shows headless, must have it.
-# Arguments: kovrun macro-home kovc
+# Arguments: kovrun macro-home kovc shuttle
 set -u
-kovrun=$1 built=$2 kovc=$3
+kovrun=$1 built=$2 kovc=$3 shuttle=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home/MAC"
@@ -125,5 +125,12 @@ printf "MACRO_FILE GOOD;\nMACRO G\n{\n    MAKE_MESSAGE('G ran');\n}\n" >good.S
 timeout 60 "$kovrun" --home "$work/home" --load KOV.MCL --load KovProc --run KOV^KOV_BEGIN \
     --run 'KOV^OPEN /F=good.S' --run TOOLS^TL_COMPILE --run 'G' >out.txt 2>err.txt
 grep -q 'Compiled and loaded' out.txt && grep -q '^G ran' out.txt || fail compile_good "$(cat out.txt)"
+
+# Tools > Run Command through the command runner: the output window shows what the command
+# wrote and its exit code; F4 on "a.txt:2: here" opens a.txt at line 2.
+cp "$shuttle" home/shuttle
+session run_command 'alpha beta\nX\npara two\n' 'bee\n' \
+    --run 'TOOLS^TL_COMMAND /C=//bin//echo a.txt:2: here' --keys '<F4>X<Ctrl+S>'
+grep -q 'exit code 0' out.txt || fail run_command "no exit code: $(cat out.txt)"
 
 exit $failures

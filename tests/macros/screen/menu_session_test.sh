@@ -2,8 +2,9 @@
 # menu_session_test.sh BIN-DIR KOVC-EXE MACRO-SOURCES WORK-DIR
 # The editor with the whole macro library on the test's Xvfb display, driven by X key and mouse
 # events: two files from the command line open maximised; the menus are used with Alt keys
-# (File > Save, Search > Go to Line, Edit > Copy and To Upper Case, File > Exit), the Replace
-# and Find dialogs replace all and find, a block is
+# (File > Save, Search > Go to Line, Edit > Copy and To Upper Case, Tools > Run Command,
+# File > Exit), the Replace and Find dialogs replace all and find, a macro source is compiled
+# and its error found, a command's "file(line)" output is followed with F4, a block is
 # marked by dragging the mouse and a word by a double click, the context menu of a right click
 # pastes, Ctrl+F6 changes windows, and closing with a changed file answers its question with
 # Yes. Both files are compared byte for byte; screenshots of the main states stay in WORK-DIR.
@@ -20,9 +21,9 @@ rm -rf "$work"
 mkdir -p "$work/MAC"
 cp "$bin/KOVARA.EXE" "$bin/KOVLIB.DLL" "$work/"
 cp "$kovc" "$work/KOVC.EXE"
-for dll in KOVTOOLS KOVBMP; do
-    found=$(find "$bin/.." -name "$dll.DLL" -print -quit)
-    [ -n "$found" ] || { echo "no $dll.DLL under $bin/.."; exit 1; }
+for dll in KOVTOOLS.DLL KOVBMP.DLL SHUTTLE.EXE; do
+    found=$(find "$bin/.." -name "$dll" -print -quit)
+    [ -n "$found" ] || { echo "no $dll under $bin/.."; exit 1; }
     cp "$found" "$work/"
 done
 cp "$sources"/*.S "$work/MAC/"
@@ -168,6 +169,21 @@ xdotool type --delay 30 'X'
 xdotool key ctrl+s
 sleep 0.5
 [ "$(grep -n X "$work/bad.S" | cut -d: -f1)" = 4 ] || fail "compile error line: $(cat "$work/bad.S")"
+
+# Tools > Run Command (its dialog) runs "echo" through the command runner into the output
+# window; F4 on its "bad.S(2): note" opens bad.S at line 2, where a typed Y goes.
+xdotool key alt+t r
+[ -n "$(wait_window '^Run a Command$' 25)" ] || fail "no Run a Command dialog"
+xdotool type --delay 10 'echo bad.S(2): note'
+xdotool key Return
+sleep 3
+shot_menus command_output
+xdotool key F4
+sleep 0.5
+xdotool type --delay 30 'Y'
+xdotool key ctrl+s
+sleep 0.5
+[ "$(grep -n '^Y' "$work/bad.S" | cut -d: -f1)" = 2 ] || fail "F4 line: $(cat "$work/bad.S")"
 
 # File > Exit: one.txt has changes, its question is answered Yes.
 xdotool key alt+f x
