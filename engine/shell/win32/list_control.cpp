@@ -301,7 +301,8 @@ void DrawColumns(const RowPaint& p)
             DrawColumnBitmap(p, left, kind, value);
             break;
         case ColumnKind::Styled:
-            if (p.First() || (p.pass == Pass::Second && p.s.CheckListOn())) {
+            // A row without a value has no colours either: nothing is drawn.
+            if (!value.empty() && (p.First() || (p.pass == Pass::Second && p.s.CheckListOn()))) {
                 DrawStyled(p, left, column, value);
             }
             PlaceCaret(p, c, ColumnText(column, value), 0);

@@ -125,10 +125,19 @@ std::string RowLine(int i)
     if (i % 100 == 0) {
         return kHeading + (i == 500 ? std::string("~") : "Group " + std::to_string(i / 100));
     }
-    // The key and outline columns hold parameter strings of their own ("//" stands for "/").
-    return "/N=item " + std::to_string(i) + "/C=" + (i % 3 == 0 ? "1" : "0") +
-           "/KY=//K1=" + std::to_string(65 + i % 26) + "//K2=4/O=//TX=&Part " + std::to_string(i) +
-           "//IN=" + std::to_string(1 + i % 3);
+    // The key, outline and styled columns hold parameter strings of their own ("//" stands for
+    // "/"); every fourth row has styled text (red on yellow, with a shadow) and every fifth a
+    // bitmap of the bitmap library.
+    std::string line = "/N=item " + std::to_string(i) + "/C=" + (i % 3 == 0 ? "1" : "0") +
+                       "/KY=//K1=" + std::to_string(65 + i % 26) + "//K2=4/O=//TX=&Part " +
+                       std::to_string(i) + "//IN=" + std::to_string(1 + i % 3);
+    if (i % 4 == 0) {
+        line += "/S=//FC=255//BC=65535//TX=hot//SB=1";
+    }
+    if (i % 5 == 0) {
+        line += "/B=KOVBMP^&%EDIT_CUT";
+    }
+    return line;
 }
 
 // A 42-byte column descriptor.
@@ -152,6 +161,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        // The bitmap library beside the test, for the bitmap column's references to it.
+        ASSERT_NE(LoadLibraryA("KOVBMP.DLL"), nullptr);
         Compile("LISTS", kListMacros);
         std::string text;
         for (int i = 0; i < kRows; ++i) {
@@ -205,6 +216,8 @@ protected:
             {"/N=", 16, 0, 0},    // name
             {"/KY=", 150, 0, 2},  // the key named by the value's /K1= and /K2=
             {"/O=", 260, 200, 6}, // outline
+            {"/S=", 410, 60, 5},  // styled text
+            {"/B=", 490, 0, 1},   // a bitmap reference
         };
         for (const Descriptor& c : columns) {
             EXPECT_EQ(SendMessageA(list, kListAddColumn, 0, reinterpret_cast<LPARAM>(c.bytes)), 1);
@@ -326,6 +339,19 @@ TEST_F(ListTest, ShowsTenThousandRowsInColumnsWithHeadingsCheckMarksAndADisplayM
     EXPECT_EQ(checkPixels(2), 0);
     // Text in the name column of an item row.
     EXPECT_GT(Pixels(image, 17, 120, 1, RGB(0, 0, 0)), 10);
+    // Styled text in its colours in rows 4 and 8 only, clipped to the column's width.
+    EXPECT_GT(Pixels(image, 411, 480, 4, RGB(255, 0, 0)), 10);
+    EXPECT_GT(Pixels(image, 411, 471, 8, RGB(255, 255, 0)), 100);
+    EXPECT_EQ(Pixels(image, 411, 480, 5, RGB(255, 255, 0)), 0);
+    EXPECT_EQ(Pixels(image, 425, 480, 5, RGB(0, 0, 0)), 0); // right of the outline box
+    EXPECT_EQ(Pixels(image, 471, 480, 4, RGB(255, 255, 0)), 0);
+    // The bitmap of rows 5 and 10, none in row 6.
+    const auto bitmapPixels = [&](int row) {
+        return 20 * (kRowHeight - 1) - Pixels(image, 491, 511, row, RGB(255, 255, 255));
+    };
+    EXPECT_GT(bitmapPixels(5), 50);
+    EXPECT_GT(bitmapPixels(10), 50);
+    EXPECT_EQ(bitmapPixels(6), 0);
     // The heading "~" of row 500 is a blank gap between two item rows.
     SendMessageA(list, LB_SETTOPINDEX, 499, 0);
     const Image gap = Capture(inner);
@@ -340,6 +366,19 @@ TEST_F(ListTest, ShowsTenThousandRowsInColumnsWithHeadingsCheckMarksAndADisplayM
     EXPECT_EQ(State().typeAhead, "[item 12");
     // The row with the focus moved the source window's cursor to its line.
     EXPECT_EQ(CursorLine(), 13);
+    // The type-ahead caret stands after the typed characters in the name column of the row.
+    RECT r{};
+    SendMessageA(inner, LB_GETITEMRECT, 12, reinterpret_cast<LPARAM>(&r));
+    HDC dc = GetDC(inner);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE typed{};
+    GetTextExtentPoint32A(dc, "[item 12", 8, &typed);
+    SelectObject(dc, old);
+    ReleaseDC(inner, dc);
+    POINT caret{};
+    ASSERT_TRUE(GetCaretPos(&caret));
+    EXPECT_EQ(caret.x, r.left + 16 + typed.cx);
+    EXPECT_EQ(caret.y, r.top);
 }
 
 TEST_F(ListTest, TypeAheadBackspaceAndHeadingSkipping)
