@@ -76,7 +76,10 @@ bool ShowMacroError(Runtime& rt, int number, int pc, std::string_view title)
     std::string caption;
     std::string text;
     FormatMacroError(number, pc, title, caption, text);
+    ++rt.errorBoxes;
+    ++rt.errorBoxesOpen;
     const bool yes = rt.Host().MacroErrorBox(caption, text, number == 1000);
+    --rt.errorBoxesOpen;
     if (number == 1000) {
         if (!yes) {
             rt.stop = false;

@@ -1,5 +1,6 @@
 // Page 246 language operations: typed parameter lists, reference parameters, structures, the
 // string switch, and the built-ins that read typed parameters.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -302,6 +303,14 @@ FarAddress StructureAddress(Run& run, unsigned slot)
     return d->address;
 }
 
+// The bytes one access to a field element covers: the element, or for an ASCIIZ field the text
+// from the element to the end of the field (such a field holds one character per element).
+std::uint32_t AccessSize(const FieldOperand& f, std::int32_t index)
+{
+    return f.type == 8 ? static_cast<std::uint32_t>(f.count - index) * f.elementSize
+                       : f.elementSize;
+}
+
 // Pointer to the field's element (index popped when the operand says so and checked against
 // the element count: error 8), or null after an error. The whole element must lie inside the
 // structure's registered block.
@@ -317,7 +326,7 @@ std::uint8_t* FieldElement(Run& run, FarAddress structure, const FieldOperand& f
         return nullptr;
     }
     const std::uint32_t at = f.offset + static_cast<std::uint32_t>(index) * f.elementSize;
-    std::uint8_t* p = run.rt.addresses.Resolve(structure + at, f.elementSize);
+    std::uint8_t* p = run.rt.addresses.Resolve(structure + at, AccessSize(f, index));
     if (p == nullptr) {
         Fail(run, 9);
     }
@@ -325,7 +334,7 @@ std::uint8_t* FieldElement(Run& run, FarAddress structure, const FieldOperand& f
 }
 
 // Pushes the value of one field element by its field type.
-void PushField(Run& run, const FieldOperand& f, const std::uint8_t* p)
+void PushField(Run& run, const FieldOperand& f, const std::uint8_t* p, std::uint32_t size)
 {
     Runtime& rt = run.rt;
     switch (f.type) {
@@ -363,7 +372,7 @@ void PushField(Run& run, const FieldOperand& f, const std::uint8_t* p)
         break;
     }
     case 8: {
-        const std::size_t room = f.elementSize;
+        const std::size_t room = size;
         const void* nul = std::memchr(p, 0, room);
         const std::size_t n = nul ? static_cast<const std::uint8_t*>(nul) - p : room;
         rt.stack.PushString({reinterpret_cast<const char*>(p), n});
@@ -376,7 +385,7 @@ void PushField(Run& run, const FieldOperand& f, const std::uint8_t* p)
 }
 
 // Pops a value of the field's type and stores it into one field element.
-void PopField(Run& run, const FieldOperand& f, std::uint8_t* p)
+void PopField(Run& run, const FieldOperand& f, std::uint8_t* p, std::uint32_t size)
 {
     Runtime& rt = run.rt;
     switch (f.type) {
@@ -415,12 +424,13 @@ void PopField(Run& run, const FieldOperand& f, std::uint8_t* p)
         break;
     }
     case 8: {
-        if (f.elementSize == 0) {
+        if (size == 0) {
             rt.stack.DropString();
             break;
         }
-        const std::uint16_t n = rt.stack.PopString(reinterpret_cast<char*>(p),
-                                                   static_cast<std::uint16_t>(f.elementSize - 1));
+        const std::uint16_t n = rt.stack.PopString(
+            reinterpret_cast<char*>(p),
+            static_cast<std::uint16_t>(std::min<std::uint32_t>(size - 1, kMaxString)));
         p[n] = 0;
         break;
     }
@@ -503,7 +513,7 @@ void OpLoadField(Run& run)
         return;
     }
     if (const std::uint8_t* p = FieldElement(run, s, v.field, index)) {
-        PushField(run, v.field, p);
+        PushField(run, v.field, p, AccessSize(v.field, index));
     }
 }
 
@@ -521,7 +531,7 @@ void OpStoreField(Run& run)
         return;
     }
     if (std::uint8_t* p = FieldElement(run, s, v.field, index)) {
-        PopField(run, v.field, p);
+        PopField(run, v.field, p, AccessSize(v.field, index));
         KeepStringHeader(run, s + v.field.offset +
                                   static_cast<std::uint32_t>(index) * v.field.elementSize);
     }

@@ -79,6 +79,10 @@ public:
     std::uint16_t breakCountdown = 20;
     std::int32_t intSwitch = 0;
     int nesting = 0; // RunMacro frames in progress
+    // Macro error boxes shown so far, and how many are on the screen now: a window hook that
+    // runs macros for every message uses them to stop calling a macro that keeps failing.
+    std::uint32_t errorBoxes = 0;
+    int errorBoxesOpen = 0;
     // The program counter at which the last run to end stopped.
     std::uint16_t endPc = 0;
     // Nested runs allowed before error 110: the guard that keeps recursion off the end of the

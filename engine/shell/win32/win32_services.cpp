@@ -11,6 +11,7 @@
 #include "engine/platform/status_window.h"
 #include "engine/platform/win32/win32_platform.h"
 #include "engine/runtime/dll_registry.h"
+#include "engine/shell/win32/common_dialogs.h"
 #include "engine/shell/win32/error_box_win32.h"
 #include "engine/shell/win32/list_control.h"
 #include "engine/shell/win32/shell_win32.h"
@@ -205,6 +206,11 @@ public:
     platform::WindowHandle CreateList(const platform::ListRequest& request) override
     {
         return reinterpret_cast<platform::WindowHandle>(CreateListControl(request));
+    }
+    void SubclassWithMacro(platform::WindowHandle window, std::string_view macro,
+                           std::string_view data) override
+    {
+        SubclassWindowWithMacro(window, macro, data);
     }
 };
 

@@ -292,6 +292,18 @@ TEST_F(CompiledTest, StructuresWithIndexChecks)
     EXPECT_EQ(host.captions[0], "MACRO ERROR #8");
 }
 
+// An ASCIIZ field holds a text of up to its count less one characters, ended by a NUL; an index
+// reads and writes from that character on. Nothing spills into the next field.
+TEST_F(CompiledTest, TextFieldsHoldTheirWholeLength)
+{
+    RunSource("STRUCT NAMES { ASCIIZ name[8]; INT after; }\n"
+              "STR T() { STRUCT NAMES n; STR a, b; n.after = 77; n.name = 'abc'; a = n.name; "
+              "n.name = 'abcdefghijkl'; b = n.name; n.name[2] = 'XY'; "
+              "return(a + ',' + b + ',' + n.name + ',' + n.name[5] + ',' + STR(n.after)); }");
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(PopString(), "abc,abcdefg,abXY,fg,77");
+}
+
 // A string's length word may be written through its address, but never past its capacity,
 // and its capacity stays.
 TEST_F(CompiledTest, WritesIntoAStringHeaderKeepTheStringInsideItsBlock)
