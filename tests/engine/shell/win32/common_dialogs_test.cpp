@@ -75,6 +75,7 @@ IMPORT DWORD SendMessageA(DWORD window, DWORD message, DWORD wp, DWORD lp) USER3
 IMPORT DWORD CreateWindowExA(DWORD ex, ASCIIZ cls, ASCIIZ title, DWORD style, DWORD x, DWORD y,
     DWORD w, DWORD h, DWORD parent, DWORD menu, DWORD inst, DWORD param) USER32 'CreateWindowExA';
 IMPORT INT DestroyWindow(DWORD window) USER32 'DestroyWindow';
+IMPORT DWORD GetDlgItem(DWORD dlg, DWORD id) USER32 'GetDlgItem';
 IMPORT DWORD CommDlgExtendedError() COMDLG32 'CommDlgExtendedError';
 
 VOID LOG(STR s)
@@ -230,6 +231,32 @@ MACRO COLOR_TEST
     LOG('result=' + STR(ok) + ' rgb=' + HEX_STR(r.rgb));
 }
 
+// The colour dialog on the library's template, named through the record; the hook ticks one of
+// the template's own check boxes.
+MACRO COLOR_TEMPLATE
+{
+    STRUCT CC r;
+    STRUCT COLORS c;
+    STRUCT NAMES t;
+    INT ok;
+    t.templ = 'COLORPROMPT';
+    r.inst = KOV_GETHINSTANCE();
+    r.templ = &t.templ;
+    r.rgb = $0000FF;
+    r.custom = &c.c;
+    r.flags = $21;
+    ok = HOOKCOLORPROMPTWITHMACRO(&r.size, 'DLG^TEMPLATE_HOOK');
+    LOG('result=' + STR(ok) + ' rgb=' + HEX_STR(r.rgb));
+}
+INT TEMPLATE_HOOK(INT dlg, INT msg, INT wp, INT lp, STRUCT CC rec)
+{
+    INT n;
+    if (msg == 272) {
+        n = SendMessageA(GetDlgItem(dlg, 780), 241, 1, 0);
+    }
+    return(0);
+}
+
 // The font dialog started on a font that does not exist.
 INT FONT_HOOK(INT dlg, INT msg, INT wp, INT lp, STRUCT CF rec)
 {
@@ -325,6 +352,11 @@ std::string ControlText(HWND dialog, int id)
     char text[512] = {};
     GetDlgItemTextA(dialog, id, text, sizeof text);
     return text;
+}
+
+INT_PTR CALLBACK NoDialogWork(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
 }
 
 int CALLBACK FontFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found)
@@ -593,6 +625,149 @@ TEST_F(CommonDialogTest, TheColourHookIsHeardUntilOkAndItsColourComesBack)
         Run("COLOR_TEST", [&] { answered = Answer("Color", IDOK, "color_prompt.png"); });
     EXPECT_TRUE(answered);
     EXPECT_EQ(log, "init size=36 rgb=1056816|ok|result=1 rgb=1E140A|");
+}
+
+TEST_F(CommonDialogTest, TheColourDialogRunsOnTheLibrarysTemplate)
+{
+    bool ticked = false, answered = false;
+    const std::string log = Run("COLOR_TEMPLATE", [&] {
+        HWND dialog = WaitForDialog("Define Colors");
+        ASSERT_NE(dialog, nullptr);
+        ticked = IsDlgButtonChecked(dialog, 780) == BST_CHECKED;
+        Screenshot(dialog, "color_template.png");
+        Press(dialog, IDOK);
+        answered = WaitGone(dialog);
+    });
+    EXPECT_TRUE(ticked);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(log, "result=1 rgb=FF|");
+}
+
+// Each template of the library as a dialog: its caption and the extra controls with their
+// texts, inside the visible area, outside it, or hidden.
+TEST(CommonDialogTemplates, HoldTheirControlsWhereTheyBelong)
+{
+    enum Where
+    {
+        Inside,
+        Outside,
+        Hidden
+    };
+    struct Control
+    {
+        int id;
+        const char* text;
+        Where where;
+    };
+    struct Template
+    {
+        const char* name;
+        const char* caption;
+        std::vector<Control> controls;
+    };
+    const Template templates[] = {
+        {"FILEPROMPT",
+         "Open",
+         {{5000, "Type", Inside},
+          {5001, "Defau&lt", Inside},
+          {5002, "D&OS", Inside},
+          {5003, "&Unix", Inside},
+          {5004, "&Binary", Inside},
+          {5352, "&File...", Inside},
+          {5350, "&Change", Inside},
+          {5351, "Vie&w", Inside},
+          {5301, "Text", Inside},
+          {5302, "Working directory:", Inside},
+          {5100, "", Inside},
+          {5103, "", Inside},
+          {chx1, "&Read Only", Inside}}},
+        {"FILEPROMPT_TAG",
+         "Open",
+         {{5020, "&All", Inside}, {5021, "Non&e", Inside}, {5001, "Defau&lt", Inside}}},
+        {"SDIR_FPROMPT",
+         "Select Directory",
+         {{lst2, "", Inside},
+          {stc1, "", Inside},
+          {cmb2, "", Inside},
+          {edt1, "", Outside},
+          {lst1, "", Outside},
+          {cmb1, "", Outside},
+          {chx1, "&Read Only", Outside}}},
+        {"COLORPROMPT",
+         "Define Colors",
+         {{751, "", Inside},
+          {752, "&Save", Inside},
+          {753, "&Remove", Inside},
+          {767, "Use &Color", Inside},
+          {766, "Use &Font", Inside},
+          {765, "&Off", Inside},
+          {762, "&Normal", Inside},
+          {760, "&Bold", Inside},
+          {761, "&Italic", Inside},
+          {780, "Syn&tax Highlighting", Inside},
+          {781, "S&yntax Highlighting Overides CL", Inside},
+          {720, "", Inside},
+          {721, "", Inside}}},
+        {"COLORCUSTOM",
+         "Custom Color",
+         {{712, "&Add to Custom Colors", Inside},
+          {IDOK, "Close", Inside},
+          {706, "", Inside},
+          {IDCANCEL, "Cancel", Outside},
+          {713, "&o", Outside},
+          {720, "", Hidden},
+          {721, "", Hidden},
+          {719, "&Define Custom Colors...", Hidden}}},
+        {"PRINTPROMPT",
+         "Print",
+         {{rad1, "&All", Inside},
+          {rad2, "&Marked Block", Inside},
+          {rad3, "&Pages", Inside},
+          {psh1, "&Setup...", Inside},
+          {3010, "&Options...", Inside},
+          {2020, "Fo&nts...", Inside},
+          {2021, "Pa&ge Setup...", Inside},
+          {pshHelp, "&Help", Inside},
+          {chx1, "Print to Fi&le", Inside},
+          {chx2, "Collate Cop&ies", Inside}}},
+        {"PRINTSETUPPROMPT",
+         "Print Setup",
+         {{psh1, "&Options...", Inside},
+          {2020, "Fo&nts...", Inside},
+          {2021, "Pa&ge Setup...", Inside},
+          {pshHelp, "&Help", Inside},
+          {rad1, "Po&rtrait", Inside},
+          {cmb1, "", Inside}}},
+    };
+    HMODULE library = LoadLibraryA((fs::path(KOVLIB_DIR) / "KOVLIB.DLL").string().c_str());
+    ASSERT_NE(library, nullptr);
+    for (const Template& t : templates) {
+        HWND dialog = CreateDialogParamA(library, t.name, nullptr, &NoDialogWork, 0);
+        ASSERT_NE(dialog, nullptr) << t.name;
+        char caption[64] = {};
+        GetWindowTextA(dialog, caption, sizeof caption);
+        EXPECT_STREQ(caption, t.caption) << t.name;
+        RECT client{};
+        GetClientRect(dialog, &client);
+        for (const Control& c : t.controls) {
+            HWND control = GetDlgItem(dialog, c.id);
+            ASSERT_NE(control, nullptr) << t.name << " " << c.id;
+            EXPECT_EQ(ControlText(dialog, c.id), c.text) << t.name << " " << c.id;
+            RECT r{};
+            GetWindowRect(control, &r);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+            const bool inside =
+                r.left >= 0 && r.top >= 0 && r.right <= client.right && r.bottom <= client.bottom;
+            const LONG style = GetWindowLongA(control, GWL_STYLE);
+            if (c.where == Hidden) {
+                EXPECT_TRUE(!(style & WS_VISIBLE) && (style & WS_DISABLED)) << t.name << c.id;
+            } else {
+                EXPECT_EQ(inside, c.where == Inside) << t.name << " " << c.id;
+            }
+        }
+        DestroyWindow(dialog);
+    }
+    FreeLibrary(library);
 }
 
 TEST_F(CommonDialogTest, AFontThatDoesNotExistGivesAFontThatDoes)
