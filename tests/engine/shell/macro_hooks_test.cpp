@@ -85,5 +85,14 @@ TEST_F(MacroHooksTest, AMissingOrFailingMacroIsNotCalledAgain)
     EXPECT_TRUE(rt.stack.Empty());
 }
 
+// Without a window system there is no window to subclass: the built-in answers 0 and the macro
+// goes on.
+TEST_F(MacroHooksTest, SubclassingWithoutWindowsAnswersZero)
+{
+    EXPECT_EQ(RunInt("INT T() { return(SUBCLASS_WITH_MACRO(1234, 'DLG^HOOK', 'data') + 5); }"), 5);
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(shell::Hooks().Count(), 0u);
+}
+
 } // namespace
 } // namespace kov::runtime::testing
