@@ -484,6 +484,43 @@ TEST_F(ListTest, ACheckListShowsItsChosenRowsWithMarksAndABaseLineShiftsTheRows)
     EXPECT_GT(Pixels(image, 200, 400, 2, RGB(255, 255, 255)), 1000);
 }
 
+TEST_F(ListTest, AnExtendedSelectionListSelectsOneRowAndKeepsItsMarginWhenResized)
+{
+    parent = std::make_unique<Frame>(640, 440, "Kovara extended list test");
+    list = Make(1, LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_WANTKEYBOARDINPUT | WS_VSCROLL);
+    ASSERT_NE(list, nullptr);
+    inner = reinterpret_cast<HWND>(SendMessageA(list, kListInnerHandle, 0, 0));
+    for (int i = 0; i < 300; ++i) {
+        SendMessageA(list, LB_ADDSTRING, 0, i);
+    }
+    SendMessageA(inner, LB_SETSEL, TRUE, 2);
+    SendMessageA(inner, LB_SETSEL, TRUE, 3);
+    // The list's own selection clears the others and moves the caret.
+    SendMessageA(list, kListSelectRow, 0, 7);
+    Pump(50);
+    EXPECT_EQ(SendMessageA(inner, LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_GT(SendMessageA(inner, LB_GETSEL, 7, 0), 0);
+    EXPECT_EQ(SendMessageA(inner, LB_GETCARETINDEX, 0, 0), 7);
+    // A heading row that takes the focus passes it on here too.
+    SetFocus(inner);
+    SendMessageA(list, kListSelectRow, 0, 99);
+    Pump(50);
+    Key(VK_DOWN);
+    Pump(50);
+    EXPECT_GT(SendMessageA(inner, LB_GETSEL, 101, 0), 0);
+    EXPECT_EQ(SendMessageA(inner, LB_GETSELCOUNT, 0, 0), 1);
+    EXPECT_EQ(CursorLine(), 102);
+    // Resized, the inner list keeps 2 pixels to every edge.
+    MoveWindow(list, 8, 8, 300, 150, TRUE);
+    RECT outer{}, in{};
+    GetWindowRect(list, &outer);
+    GetWindowRect(inner, &in);
+    EXPECT_EQ(in.left - outer.left, 2);
+    EXPECT_EQ(in.top - outer.top, 2);
+    EXPECT_EQ(outer.right - in.right, 2);
+    EXPECT_EQ(outer.bottom - in.bottom, 2);
+}
+
 TEST_F(ListTest, BadInputGetsTheResultOfTheListOrAClearErrorAndNeverACrash)
 {
     parent = std::make_unique<Frame>(640, 440, "Kovara list bad input test");
