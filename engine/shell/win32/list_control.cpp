@@ -692,6 +692,9 @@ LRESULT CALLBACK ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         const bool own = message >= kListInnerHandle && message <= kListSelectRow;
         return own || Forwarded(message) ? 0 : DefWindowProcA(hwnd, message, wParam, lParam);
     }
+    // The display macro runs in the engine running now (none once it has stopped: a list that
+    // outlives the engine shows its lines as they are).
+    state->rt = Shell().rt;
     return ListMessage(*state, hwnd, message, wParam, lParam);
 }
 
@@ -725,7 +728,6 @@ HWND CreateListControl(const platform::ListRequest& request)
     }
     state->innerId = static_cast<std::uint16_t>(request.id + 1);
     state->innerStyle = static_cast<std::uint32_t>(request.style);
-    state->rt = Shell().rt;
     Lists()[state.get()] = state;
     const std::string name(request.name);
     HWND list = CreateWindowExA(
