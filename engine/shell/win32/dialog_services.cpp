@@ -652,6 +652,14 @@ void SetThreeDControls()
     }
 }
 
+void ThreeDColourChange()
+{
+    const ThreeDLibrary& l = TheServices().threeD;
+    if (l.registered && l.colorChange) {
+        l.colorChange();
+    }
+}
+
 HWND CurrentModelessDialog()
 {
     return reinterpret_cast<HWND>(runtime::windows::ModelessDialog());

@@ -71,6 +71,9 @@ void CenterKovDialog(HWND window, bool onScreen);
 // KOV_SET_3D: switches 3-D controls on when the 3-D library is loaded; nothing otherwise.
 void SetThreeDControls();
 
+// Tells the 3-D library that the system colours changed (the frame's WM_SYSCOLORCHANGE).
+void ThreeDColourChange();
+
 // The current modeless dialog, null when none.
 HWND CurrentModelessDialog();
 

@@ -844,6 +844,9 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
             SendMessageA(s.nextViewer, message, wParam, lParam);
         }
         return 0;
+    case WM_SYSCOLORCHANGE:
+        ThreeDColourChange();
+        break;
     case WM_DRAWCLIPBOARD:
         if (IsClipboardFormatAvailable(CF_TEXT)) {
             runtime::SetSetting(runtime::SettingId::NEWCLIPBOARDDATA, 1);
