@@ -14,6 +14,7 @@ packages=(
     xvfb xauth x11-apps xdotool
     fonts-wine fonts-liberation2
     wamerican lua5.4 vim
+    ghostscript poppler-utils
 )
 
 sudo=""
