@@ -339,11 +339,14 @@ PrintOutcome RunPrintJob(const PrintJob& job, PrintText& text, PrintDevice& devi
             first = next;
         }
     }
-    if (failed) {
+    if (device.Cancelled()) {
+        device.EndDoc();
+        return PrintOutcome::Cancelled;
+    }
+    if (failed || !device.EndDoc()) {
         return PrintOutcome::Failed;
     }
-    device.EndDoc();
-    return device.Cancelled() ? PrintOutcome::Cancelled : PrintOutcome::Done;
+    return PrintOutcome::Done;
 }
 
 } // namespace kov::shell

@@ -143,7 +143,8 @@ public:
     // Measures the printer font: called once before the document starts.
     virtual PrintMetrics Measure() = 0;
     virtual bool StartDoc() = 0;
-    virtual void EndDoc() = 0;
+    // Ends the document; false when the printer could not take it (its output failed).
+    virtual bool EndDoc() = 0;
     // Starts a page with the printer font selected.
     virtual bool StartPage() = 0;
     virtual bool EndPage() = 0;
@@ -174,7 +175,7 @@ enum class PrintOutcome : std::uint8_t
 };
 
 // Runs the job: the document is started, the range is printed page by page for each copy, and
-// the document is ended unless it failed.
+// the document is ended unless a page failed (a cancelled job is ended too).
 PrintOutcome RunPrintJob(const PrintJob& job, PrintText& text, PrintDevice& device);
 
 // The text of row n as it is printed: tabs and filler bytes become spaces, form feeds become

@@ -11,6 +11,7 @@
 #include "engine/shell/scrambler.h"
 #include "engine/shell/shell_state.h"
 #include "engine/shell/win32/bitmap_drawing.h"
+#include "engine/shell/win32/printing.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/file_load.h"
 #include "engine/text/line_store.h"
@@ -146,6 +147,14 @@ LONG WINAPI DRAWBITMAP256(HDC dc, const BITMAPINFO* image, LONG x, LONG y)
 LONG WINAPI WEP(LONG)
 {
     return 1;
+}
+
+// Prints a window with the print dialog record and the print settings record.
+LONG WINAPI PRINTFROMWINDOW(HWND owner, LONG window, PRINTDLGA* printDialog, const BYTE* settings)
+{
+    EnsureLibraryStarted();
+    return kov::shell::win32::PrintFromWindow(owner, static_cast<int>(window & 0xFFFF), printDialog,
+                                              settings);
 }
 
 } // extern "C"

@@ -289,12 +289,17 @@ TEST_F(PrintLayoutTest, AFailingDeviceEndsTheJobWithoutEndingTheDocument)
     {
         bool startDoc;
         int startPage, endPage;
+        bool endDoc;
         const char* log;
     };
     const Case cases[] = {
-        {true, 0, 0, "doc,"},
-        {false, 2, 0, "doc,page,endpage,nopage,"},
-        {false, 0, 2, "doc,page,endpage,page,endpage,"},
+        {true, 0, 0, false, "doc,"},
+        {false, 2, 0, false, "doc,page,endpage,nopage,"},
+        {false, 0, 2, false, "doc,page,endpage,page,endpage,"},
+        // The output failed when the printer took the document.
+        {false, 0, 0, true,
+         "doc,page,endpage,page,endpage,page,endpage,page,endpage,page,endpage,"
+         "page,endpage,enddoc,"},
     };
     for (const Case& c : cases) {
         LinesText text(20);
@@ -303,6 +308,7 @@ TEST_F(PrintLayoutTest, AFailingDeviceEndsTheJobWithoutEndingTheDocument)
         device.failStartDoc = c.startDoc;
         device.failStartPage = c.startPage;
         device.failEndPage = c.endPage;
+        device.failEndDoc = c.endDoc;
         job.copies = 2;
         job.collate = true;
         EXPECT_EQ(RunPrintJob(job, text, device), PrintOutcome::Failed);
@@ -314,6 +320,7 @@ TEST_F(PrintLayoutTest, CancellingStopsThePagesButEndsTheDocument)
 {
     LinesText text(20);
     device.cancelAfterPage = 2;
+    device.failEndPage = 2; // a driver may fail the page the cancel dropped
     job.copies = 3;
     job.collate = false;
     EXPECT_EQ(RunPrintJob(job, text, device), PrintOutcome::Cancelled);

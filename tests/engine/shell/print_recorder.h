@@ -29,7 +29,11 @@ public:
         log += "doc,";
         return !failStartDoc;
     }
-    void EndDoc() override { log += "enddoc,"; }
+    bool EndDoc() override
+    {
+        log += "enddoc,";
+        return !failEndDoc;
+    }
     bool StartPage() override
     {
         if (static_cast<int>(pages.size()) + 1 == failStartPage) {
@@ -80,6 +84,7 @@ public:
     PrintMetrics metrics{10, 20, 800, 1000};
     std::function<void(PageInfoRecord&)> pageTexts;
     bool failStartDoc = false;
+    bool failEndDoc = false;
     int failStartPage = 0; // the page (counted from 1) whose start fails; 0 none
     int failEndPage = 0;
     int cancelAfterPage = 0;

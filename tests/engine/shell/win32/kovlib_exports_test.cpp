@@ -36,7 +36,7 @@ TEST_F(KovlibTest, EveryExportIsFoundByItsName)
     for (const char* name :
          {"KOV_GO", "KOV_GETHINSTANCE", "KOV_GETFRAMEHANDLE", "KOV_REGISTERDLL", "BUFFERLOADFILE",
           "WCMDISENABLED", "GETSHIFTUPTIME", "GETCTRLUPTIME", "GETALTUPTIME", "BUFFERERASENORESET",
-          "ENCRYPTSTR", "DECYPHERSTR", "DRAWBITMAP", "DRAWBITMAP256", "WEP"}) {
+          "ENCRYPTSTR", "DECYPHERSTR", "DRAWBITMAP", "DRAWBITMAP256", "WEP", "PRINTFROMWINDOW"}) {
         EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
     }
     // The dialog services.
