@@ -187,19 +187,20 @@ MACRO KOVHELP_CONTEXT
                  'Ctrl+G go to line, Shift+arrows mark, Ctrl+C/X/V copy, cut, paste');
 }
 
-// A recent file from the File menu: /F=0 is the most recent. The files are the globals
-// FILE_HISTORY1.. (the highest number the most recent), their count "/#=" in FILE_HISTORY.
+// A recent file from the File menu: /F=1 is the most recent, the frame's item "&1" (the frame
+// sends the item's number). The files are the globals FILE_HISTORY1.. (the highest number the
+// most recent), their count "/#=" in FILE_HISTORY.
 MACRO QUICKLOAD
 {
     INT n, count;
     STR name;
     n = PARSE_INT('/F=', MPARM_STR);
     count = PARSE_INT('/#=', GLOBAL_STR('FILE_HISTORY'));
-    if ((n < 0) || (n >= count)) {
+    if ((n < 1) || (n > count)) {
         MAKE_MESSAGE('No such recent file.');
         return();
     }
-    name = GLOBAL_STR('FILE_HISTORY' + STR(count - n));
+    name = GLOBAL_STR('FILE_HISTORY' + STR(count - n + 1));
     if (name == '') {
         MAKE_MESSAGE('No such recent file.');
         return();

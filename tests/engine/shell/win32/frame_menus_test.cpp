@@ -251,6 +251,25 @@ TEST_F(FrameMenusTest, TheRecentFileListShowsTheNewestFourFirstAndLoadsByNumber)
     EXPECT_NE(Log().find("quickload/F=2,"), std::string::npos) << Log();
 }
 
+TEST_F(FrameMenusTest, TheFirstRecentFileItemOpensTheNewestFileWithTheLibrarysMacros)
+{
+    Compile("KovProc", ReadFile(fs::path(KOV_MACRO_SOURCES) / "KOVPROC.S"));
+    Start(WriteText("start.txt", "s\n").string());
+    // The history as the library keeps it: the highest number the newest.
+    runtime::Runtime& rt = *Shell().rt;
+    const fs::path older = WriteText("older.txt", "older\n");
+    const fs::path newer = WriteText("newer.txt", "newer\n");
+    rt.globals.SetStr("FILE_HISTORY", "/#=2");
+    rt.globals.SetStr("FILE_HISTORY1", older.string());
+    rt.globals.SetStr("FILE_HISTORY2", newer.string());
+    SendMessageA(Shell().frame, WM_COMMAND, 51, 0);
+    Settle();
+    EXPECT_EQ(fs::path(text::Windows().current->buffer->fileName), newer);
+    SendMessageA(Shell().frame, WM_COMMAND, 52, 0);
+    Settle();
+    EXPECT_EQ(fs::path(text::Windows().current->buffer->fileName), older);
+}
+
 TEST_F(FrameMenusTest, SystemMenuCommandsMinimiseMaximiseAndRestoreThroughTheMacros)
 {
     // The window operations as the macro library carries them out, through the handles.
@@ -268,7 +287,9 @@ TEST_F(FrameMenusTest, SystemMenuCommandsMinimiseMaximiseAndRestoreThroughTheMac
             "  if (t != 15) { SET_GLOBAL_STR('OPS', GLOBAL_STR('OPS') + STR(t) + ','); }\n"
             "}\n"
             "MACRO HANDLES { SET_GLOBAL_INT('APP', APP_HANDLE); SET_GLOBAL_INT('CLIENT', "
-            "CLIENT_HANDLE); SET_GLOBAL_INT('FRAME', FRAME_HANDLE); }\n");
+            "CLIENT_HANDLE); SET_GLOBAL_INT('FRAME', FRAME_HANDLE); SET_GLOBAL_INT('PW', "
+            "WIN_PWIDTH); SET_GLOBAL_INT('PH', WIN_PHEIGHT); SET_GLOBAL_INT('CW', WIN_CWIDTH); "
+            "SET_GLOBAL_INT('CH', WIN_CHEIGHT); }\n");
     Start(Files(2));
     HWND child = Child();
     const text::WindowRecord& w = *text::Windows().current;
@@ -304,6 +325,16 @@ TEST_F(FrameMenusTest, SystemMenuCommandsMinimiseMaximiseAndRestoreThroughTheMac
     EXPECT_EQ(handle("CLIENT"), reinterpret_cast<std::uintptr_t>(Shell().client));
     EXPECT_EQ(handle("FRAME"), reinterpret_cast<std::uintptr_t>(Shell().frame));
     EXPECT_NE(handle("FRAME"), 0u);
+    // The text area's size in pixels (the client area without the scroll bars) and in cells.
+    RECT client{};
+    GetClientRect(child, &client);
+    const int width = client.right - GetSystemMetrics(SM_CXVSCROLL);
+    const int height = client.bottom - GetSystemMetrics(SM_CYHSCROLL);
+    EXPECT_EQ(int(handle("PW")), width);
+    EXPECT_EQ(int(handle("PH")), height);
+    ASSERT_GT(w.charWidth, 0);
+    EXPECT_NEAR(int(handle("CW")), (width - 12) / w.charWidth, 1);
+    EXPECT_NEAR(int(handle("CH")), height / w.charHeight, 1);
 }
 
 TEST_F(FrameMenusTest, ActivationRunsTheWindowsEventMacrosAndBringsItsLinkGroupForward)
