@@ -162,7 +162,7 @@ MACRO FILE_MISSING
     r.file = &t.file;
     r.maxFile = 260;
     ok = HOOKFILEPROMPTWITHMACRO(&r.size, 'DLG^NO_SUCH_HOOK');
-    LOG('missing=' + STR(ok));
+    LOG('missing=' + STR(ok) + ' name=' + COPY(t.file, r.fileOffset + 1, 20));
 }
 INT FAILING_HOOK(INT dlg, INT msg, INT wp, INT lp, STRUCT OFN rec)
 {
@@ -583,11 +583,17 @@ TEST_F(CommonDialogTest, AMissingOrFailingHookMacroLeavesTheDialogWorking)
     const std::string log = Run("FILE_MISSING", [&] {
         HWND dialog = WaitForDialog("Open");
         ASSERT_NE(dialog, nullptr);
-        SetDlgItemTextA(dialog, edt1, "PICKED.TXT");
-        Press(dialog, IDOK);
+        // The name typed into the file name field and Enter, as the keyboard gives them.
+        HWND field = GetDlgItem(dialog, edt1);
+        SendMessageA(field, EM_SETSEL, 0, -1);
+        for (char c : std::string("PICKED.TXT")) {
+            PostMessageA(field, WM_CHAR, static_cast<unsigned char>(c), 1);
+        }
+        PostMessageA(field, WM_KEYDOWN, VK_RETURN, 1);
+        PostMessageA(field, WM_KEYUP, VK_RETURN, 1 | (LPARAM(3) << 30));
         WaitGone(dialog);
     });
-    EXPECT_EQ(log, "missing=1|");
+    EXPECT_EQ(log, "missing=1 name=PICKED.TXT|");
 }
 
 TEST_F(CommonDialogTest, AHookMacroFailingOnEveryMessageShowsItsErrorOnce)
