@@ -19,6 +19,7 @@
 #include "engine/shell/builtins/list_rows.h"
 #include "engine/shell/win32/list_control.h"
 #include "engine/shell/win32/shell_win32.h"
+#include "engine/text/line_store.h"
 #include "engine/text/window_table.h"
 #include "tests/controls/win32/controls_fixture.h"
 #include "tests/engine/shell/win32/shell_fixture.h"
@@ -77,6 +78,11 @@ MACRO DIALOG {
     SET_GLOBAL_INT('LIST', l);
 }
 MACRO CLOSE { DESTROY_KOV_DLG(GLOBAL_INT('DLG')); }
+
+IMPORT INT DESTROYWINDOW(DWORD window) USER32 'DestroyWindow';
+// Display macros that take away what the list is drawing: the list itself, the source window.
+STR KILL(STR row) { DESTROYWINDOW(GLOBAL_INT('LIST')); RETURN(row); }
+STR DROP(STR row) { SWITCH_WINDOW(1); DELETE_WINDOW; RETURN(row); }
 )";
 
 // The libraries of the system, except that "KOVLIB" is this program, which exports the dialog
@@ -586,6 +592,43 @@ TEST_F(ListTest, BadInputGetsTheResultOfTheListOrAClearErrorAndNeverACrash)
         EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 200);
         std::string text;
         EXPECT_FALSE(FetchListRow(State(), 0, text));
+    }
+}
+
+TEST_F(ListTest, ADisplayMacroMayDestroyTheListOrItsSourceWindowWhileARowIsDrawn)
+{
+    parent = std::make_unique<Frame>(640, 440, "Kovara list destroyed test");
+    runtime::Runtime& rt = *Shell().rt;
+    for (const char* macro : {"LISTS^DROP", "LISTS^KILL"}) {
+        list = Make(1, LBS_NOTIFY | WS_VSCROLL);
+        if (!list) {
+            // DROP took window 1: the next list goes on a new window of a few lines.
+            ASSERT_TRUE(text::NewWindow());
+            for (int i = 1; i <= 50; ++i) {
+                ASSERT_TRUE(text::PutLine(RowLine(i), text::LineNumber(i), 1, false));
+            }
+            list = Make(1, LBS_NOTIFY | WS_VSCROLL);
+        }
+        ASSERT_NE(list, nullptr) << macro;
+        inner = reinterpret_cast<HWND>(SendMessageA(list, kListInnerHandle, 0, 0));
+        rt.globals.SetInt("LIST",
+                          static_cast<std::int32_t>(reinterpret_cast<std::uintptr_t>(list)));
+        for (int i = 0; i < 50; ++i) {
+            SendMessageA(list, LB_ADDSTRING, 0, i);
+        }
+        MessageBoxAnswerer answerer;
+        SendMessageA(list, kListSetDisplayMacro, 0, reinterpret_cast<LPARAM>(macro));
+        RedrawWindow(inner, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Pump(300);
+        DropOrphanViews();
+        EXPECT_EQ(IsWindow(list) != FALSE, std::string(macro) == "LISTS^DROP");
+        if (IsWindow(list)) {
+            // The source window went: the list says so once and stays.
+            EXPECT_EQ(SendMessageA(list, kListSourceNumber, 0, 0), 0) << macro;
+            EXPECT_EQ(answerer.Seen().size(), 1u) << macro;
+            DestroyWindow(list);
+        }
+        list = nullptr;
     }
 }
 
