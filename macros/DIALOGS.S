@@ -268,3 +268,39 @@ MACRO DLG_COMMAND
         RM('TOOLS^TL_COMMAND /C=' + QUOTED(line));
     }
 }
+
+// Options > Settings: backups, syntax colouring, the line ends of new files and the right
+// margin in one dialog; OK stores them in OPTIONS.KOV (OPTIONS^OPT_SET does the work).
+MACRO DLG_OPTIONS
+{
+    INT dialog, pressed, margin, answer;
+    STR value;
+    if (FRAME == 0) {
+        MAKE_MESSAGE('Without windows: OPTIONS^OPT_SET /BAK=1/SYN=1/EOL=LF/RM=78 sets them.');
+        return();
+    }
+    dialog = NEW_DIALOG('Settings');
+    CHECK(dialog, 101, 'Keep a &backup (NAME.BAK) when saving', 1, 0, 56,
+          GLOBAL_INT('~OPT_BAK') != 0);
+    CHECK(dialog, 102, '&Syntax colouring', 1, 1, 56, GLOBAL_INT('~OPT_SYN') != 0);
+    CHECK(dialog, 103, '&Unix line ends (LF) in new files', 1, 2, 56,
+          GLOBAL_STR('~OPT_EOL') == 'LF');
+    LABEL(dialog, 'Word wrap at &column:', 1, 3, 28);
+    FIELD(dialog, 200, STR(GLOBAL_INT('~OPT_RM')), 30, 3, 8);
+    PUSH(dialog, 1, 'OK', 30, 4, 1);
+    PUSH(dialog, 2, 'Cancel', 44, 4, 0);
+    pressed = RUN_DIALOG(dialog, 200);
+    value = '/BAK=' + STR(IsDlgButtonChecked(dialog, 101)) + '/SYN=' +
+            STR(IsDlgButtonChecked(dialog, 102)) + '/EOL=';
+    if (IsDlgButtonChecked(dialog, 103)) {
+        value = value + 'LF';
+    } else {
+        value = value + 'CRLF';
+    }
+    answer = VAL(margin, FIELD_TEXT(dialog, 200));
+    value = value + '/RM=' + STR(margin);
+    DESTROY_KOV_DLG(dialog);
+    if (pressed == 1) {
+        RM('OPTIONS^OPT_SET ' + value);
+    }
+}

@@ -149,6 +149,7 @@ VOID MN_DEFINE
     DOC_ITEM(4, 1303, '&Word Wrap', '', 'OPTIONS^OPT_WRAP_TOGGLE', CHECKED_WHEN('=MENUS^MN_WRAP_ON'));
 
     TITLE(5, '&Options');
+    ITEM(5, 1407, '&Settings...', '', 'DIALOGS^DLG_OPTIONS', '', 0);
     ITEM(5, 1401, '&Tab Width...', '', 'OPTIONS^OPT_TABS_ASK', '', 0);
     ITEM(5, 1402, '&Right Margin...', '', 'OPTIONS^OPT_MARGIN_ASK', '', 0);
     SEPARATOR(5);

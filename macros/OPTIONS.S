@@ -225,3 +225,30 @@ MACRO OPT_LANGUAGES
     SET_KEYWORDS('MARKDOWN', 1, '', '#>`*_', '', '', '', '', '', key, '*_', 256, '`', 256, '',
                  '#', key, -1, '>', note, -1, '', '', note, '', '', note, '', 0);
 }
+
+// OPT_SET /BAK=0|1/SYN=0|1/EOL=LF|CRLF/RM=n: the options as the Settings dialog gives them,
+// applied at once and written to OPTIONS.KOV; a margin outside 10..2000 keeps the old one.
+MACRO OPT_SET
+{
+    INT margin;
+    OPT_BAK = PARSE_INT('/BAK=', MPARM_STR) != 0;
+    BACKUPS = OPT_BAK;
+    OPT_SYN = PARSE_INT('/SYN=', MPARM_STR) != 0;
+    OPT_SYNTAX_ALL;
+    if (PARSE_STR('/EOL=', MPARM_STR) == 'LF') {
+        OPT_EOL = 'LF';
+    } else {
+        OPT_EOL = 'CRLF';
+    }
+    margin = PARSE_INT('/RM=', MPARM_STR);
+    if ((margin >= 10) && (margin <= 2000)) {
+        OPT_RM = margin;
+        if (WRAP_STAT) {
+            RIGHT_MARGIN = margin;
+        }
+    } else {
+        MAKE_MESSAGE('The right margin is a column from 10 to 2000; it stays ' + STR(OPT_RM) +
+                     '.');
+    }
+    RM('OPTIONS^OPT_SAVE');
+}

@@ -130,6 +130,14 @@ check new_file_crlf cmp -s new.txt <(printf 'a\r\nb\r\n')
 open_new '/EOL=LF' 'a<Enter>b<Ctrl+S>'
 check new_file_lf cmp -s new.txt <(printf 'a\nb\n')
 
+# The Settings dialog's command applies the options and writes them for the next start.
+rm -f home/OPTIONS.KOV new.txt
+timeout 60 "$kovrun" --home "$work/home" --load KOV.MCL --load KovProc --run KOV^KOV_BEGIN \
+    --run 'OPTIONS^OPT_SET /BAK=0/SYN=1/EOL=LF/RM=60' --run 'KOV^OPEN /F=new.txt' \
+    --keys 'a<Enter>b<Ctrl+S>' >out.txt 2>err.txt
+check options_written cmp -s home/OPTIONS.KOV <(printf '/EOL=LF/BAK=0/SYN=1/RM=60\n')
+check options_applied cmp -s new.txt <(printf 'a\nb\n')
+
 rm -f home/OPTIONS.KOV
 session backup_kept 'old\n' 'new\n' '<Shift+End>new<Ctrl+S>'
 check backup_kept cmp -s text.BAK <(printf 'old\n')

@@ -185,6 +185,15 @@ xdotool key ctrl+s
 sleep 0.5
 [ "$(grep -n '^Y' "$work/bad.S" | cut -d: -f1)" = 2 ] || fail "F4 line: $(cat "$work/bad.S")"
 
+# Options > Settings opens its dialog; Esc leaves everything as it was.
+xdotool key alt+o s
+[ -n "$(wait_window '^Settings$' 25)" ] || fail "no Settings dialog"
+sleep 0.3
+shot_menus settings_dialog
+xdotool key Escape
+sleep 0.3
+[ -z "$(xdotool search --name '^Settings$' 2>/dev/null)" ] || fail "Esc left the Settings dialog"
+
 # File > Exit: one.txt has changes, its question is answered Yes.
 xdotool key alt+f x
 question=$(wait_window '^Kovara$' 50)
