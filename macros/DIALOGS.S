@@ -26,6 +26,15 @@ STRUCTURE KMSG
     INT hwnd, message, wparam, lparam, time, x, y;
 }
 
+// The file dialog's record (the 32-bit OPENFILENAME) and the texts it points at.
+STRUCT OFN { INT size, owner, inst, filter, custFilter, maxCustFilter, filterIndex, file, maxFile,
+    fileTitle, maxFileTitle, initialDir, title, flags; WORD fileOffset, fileExt;
+    INT defExt, custData, hook, templ; }
+STRUCT FILENAMES { ASCIIZ file[260]; ASCIIZ filter[200]; ASCIIZ title[40]; ASCIIZ dir[260]; }
+
+IMPORT INT HOOKFILEPROMPTWITHMACRO(DWORD record, ASCIIZ macro) KOVLIB 'HOOKFILEPROMPTWITHMACRO';
+IMPORT INT MessageBoxA(DWORD owner, ASCIIZ message, ASCIIZ caption, DWORD style)
+    USER32 'MessageBoxA';
 IMPORT DWORD CREATE_KOV_DLGEX(ASCIIZ caption, DWORD style, DWORD x, DWORD y, DWORD owner,
                               DWORD flags) KOVLIB 'CREATE_KOV_DLGEX';
 IMPORT DWORD CREATE_KOV_CTRL(ASCIIZ className, ASCIIZ caption, DWORD style, DWORD x, DWORD y,
@@ -303,4 +312,69 @@ MACRO DLG_OPTIONS
     if (pressed == 1) {
         RM('OPTIONS^OPT_SET ' + value);
     }
+}
+
+// The file dialog titled caption, starting in the current file's folder: the chosen file's
+// full name, or '' when it was cancelled. mustExist: only a file that is there can be taken.
+STR ASK_FILE(STR caption, INT mustExist)
+{
+    STRUCT OFN r;
+    STRUCT FILENAMES t;
+    INT ok;
+    t.file = '';
+    t.filter = 'All files (*.*)' + CHAR(0) + '*.*' + CHAR(0) + 'C and C++' + CHAR(0) +
+               '*.c;*.h;*.cpp;*.hpp;*.cc' + CHAR(0) + 'Macro sources (*.s)' + CHAR(0) + '*.s' +
+               CHAR(0) + 'Text files (*.txt)' + CHAR(0) + '*.txt' + CHAR(0);
+    t.title = caption;
+    t.dir = '';
+    if ((WINDOW_COUNT > 0) && (COPY(FILE_NAME, 1, 1) != '?')) {
+        t.dir = GET_PATH(FILE_NAME);
+    }
+    r.owner = FRAME;
+    r.filter = &t.filter;
+    r.filterIndex = 1;
+    r.file = &t.file;
+    r.maxFile = 260;
+    r.initialDir = &t.dir;
+    r.title = &t.title;
+    // OFN_HIDEREADONLY, OFN_PATHMUSTEXIST and, to open, OFN_FILEMUSTEXIST.
+    r.flags = $4 + $800;
+    if (mustExist) {
+        r.flags = r.flags + $1000;
+    }
+    ok = HOOKFILEPROMPTWITHMACRO(&r.size, '');
+    if (ok == 0) {
+        return('');
+    }
+    return(t.file);
+}
+
+// File > Open in the Windows editor: the file dialog.
+MACRO DLG_OPEN
+{
+    STR name[255];
+    name = ASK_FILE('Open', 1);
+    if (name != '') {
+        RM('KOV^OPEN /F=' + QUOTED(name));
+    }
+}
+
+// File > Save As in the Windows editor: the file dialog; a file that is there already is only
+// written over when the user says so.
+MACRO DLG_SAVE_AS
+{
+    STR name[255];
+    INT answer;
+    name = ASK_FILE('Save As', 0);
+    if (name == '') {
+        return();
+    }
+    if (FILE_EXISTS(name) && (CAPS(name) != CAPS(FILE_NAME))) {
+        answer = MessageBoxA(FRAME, name + ' is there already. Write over it?', 'Save As',
+                             4 + 48 + 8192);
+        if (answer != 6) {
+            return();
+        }
+    }
+    RM('KOV^SAVE_AS /F=' + QUOTED(name));
 }

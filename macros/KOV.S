@@ -284,10 +284,14 @@ MACRO OPEN
     ERROR_LEVEL = 0;
 }
 
-// Ctrl+O: asks for a file name on the message line.
-// FIXME: the Windows editor asks with the common file dialog once it is hooked up.
+// Ctrl+O: asks for a file name, with the file dialog in the Windows editor and on the message
+// line headless.
 MACRO OPEN_ASK
 {
+    if (FRAME != 0) {
+        RM('DIALOGS^DLG_OPEN');
+        return();
+    }
     RM('SEARCH^ASK /P=Open file: ');
     if (RETURN_INT) {
         RM('KOV^OPEN /F=' + RETURN_STR);
@@ -393,11 +397,15 @@ MACRO SAVE_AS
     }
 }
 
-// Asks for the new name on the message line.
-// FIXME: the Windows editor asks with the common file dialog once it is hooked up.
+// Asks for the new name: with the file dialog in the Windows editor, on the message line
+// headless.
 MACRO SAVE_AS_ASK
 {
     STR name[255];
+    if (FRAME != 0) {
+        RM('DIALOGS^DLG_SAVE_AS');
+        return();
+    }
     name = FILE_NAME;
     if (UNTITLED) {
         name = '';

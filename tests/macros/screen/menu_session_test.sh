@@ -154,14 +154,16 @@ xdotool key alt+e o
 sleep 0.3
 shot_menus edited
 
-# A macro source opened with Ctrl+O and compiled with Ctrl+F9: the cursor lands on the error's
+# A macro source opened with Ctrl+O (the file dialog) and compiled with Ctrl+F9: the cursor lands on the error's
 # line, where a typed X goes; Ctrl+S saves it.
 printf 'MACRO_FILE BAD;\nMACRO B\n{\n    INT text;\n}\n' >"$work/bad.S"
 xdotool key ctrl+o
-sleep 0.3
-xdotool type --delay 10 "$(winpath "$work/bad.S")"
-xdotool key Return
+[ -n "$(wait_window '^Open$' 25)" ] || fail "no Open dialog"
 sleep 0.5
+xdotool type --delay 10 "$(winpath "$work/bad.S")"
+shot_menus open_dialog
+xdotool key Return
+sleep 0.8
 xdotool key ctrl+F9
 sleep 3
 shot_menus compiled
