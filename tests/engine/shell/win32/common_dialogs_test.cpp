@@ -302,6 +302,21 @@ MACRO PRINT_TEST
         ' error=' + HEX_STR(CommDlgExtendedError()));
 }
 
+// The print dialog on the library's template, with a setup macro as well.
+MACRO PRINT_TEMPLATE
+{
+    STRUCT PD r;
+    STRUCT NAMES t;
+    INT ok;
+    t.templ = 'PRINTPROMPT';
+    r.copies = 1;
+    r.inst = KOV_GETHINSTANCE();
+    r.printTempl = &t.templ;
+    r.flags = $4000;
+    ok = HOOKPRINTPROMPTWITHMACRO(&r.size, 'DLG^PRINT_HOOK', 'DLG^SETUP_HOOK');
+    LOG('result=' + STR(ok) + ' error=' + HEX_STR(CommDlgExtendedError()));
+}
+
 // A subclassed window: the macro answers message 1524 itself with twice its wParam, lets
 // WM_SETTEXT through, and hears the window's end.
 INT SUB_HOOK(INT answer, INT window, INT msg, INT wp, INT lp, STR data)
@@ -821,6 +836,20 @@ TEST_F(CommonDialogTest, ThePrintDialogGetsBothHooksAndTheirMacroTexts)
     } else {
         EXPECT_EQ(log, "print init size=66 macros=DLG^PRINT_HOOK,DLG^PRINT_HOOK|"
                        "result=0 size=66 flags=3000 error=0|");
+    }
+}
+
+TEST_F(CommonDialogTest, ThePrintDialogRunsOnTheLibrarysTemplate)
+{
+    bool answered = false;
+    const std::string log = Run("PRINT_TEMPLATE", [&] {
+        // Without a printer in the prefix Wine's box is answered instead.
+        answered = Answer("Print", IDCANCEL, "print_template.png");
+    });
+    EXPECT_TRUE(answered);
+    if (!log.starts_with("result=0 error=0|")) {
+        EXPECT_EQ(log, "print init size=66 macros=DLG^PRINT_HOOK,DLG^SETUP_HOOK|"
+                       "result=0 error=0|");
     }
 }
 
