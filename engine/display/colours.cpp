@@ -1,6 +1,8 @@
 // The global colour table, window colour tables and attribute bytes.
 #include "engine/display/colours.h"
 
+#include <memory>
+
 namespace kov::display {
 namespace {
 
@@ -79,6 +81,17 @@ ColourSlot SlotOf(const text::WindowRecord& window, int slot)
     if (window.colours)
         return ReadSlot(*window.colours, slot);
     return Table()[std::size_t(slot)];
+}
+
+void SetWindowSlot(text::WindowRecord& window, int slot, const ColourSlot& colours)
+{
+    if (!window.colours) {
+        auto own = std::make_shared<std::array<std::uint8_t, text::kColourTableBytes>>();
+        for (int s = 0; s < kSlotCount; ++s)
+            WriteSlot(*own, s, Table()[std::size_t(s)]);
+        window.colours = std::move(own);
+    }
+    WriteSlot(*window.colours, slot, colours);
 }
 
 bool SlotEnabled(const text::WindowRecord& window, int slot)

@@ -55,6 +55,9 @@ void ResetGlobalColours();
 
 // Slot s of a window: from its own table when it has one, else from the global table.
 ColourSlot SlotOf(const text::WindowRecord& window, int slot);
+// Sets slot s of a window; a window without colours of its own first gets a copy of the global
+// table.
+void SetWindowSlot(text::WindowRecord& window, int slot, const ColourSlot& colours);
 // True when slot s is enabled for the window.
 bool SlotEnabled(const text::WindowRecord& window, int slot);
 

@@ -50,14 +50,7 @@ void BuiltinSetKovAttr(Run& run)
     if (!w) {
         return;
     }
-    if (!w->colours) {
-        auto own = std::make_shared<std::array<std::uint8_t, text::kColourTableBytes>>();
-        for (int s = 0; s < display::kSlotCount; ++s) {
-            display::WriteSlot(*own, s, display::GlobalColours()[std::size_t(s)]);
-        }
-        w->colours = std::move(own);
-    }
-    display::WriteSlot(*w->colours, slot, colours);
+    display::SetWindowSlot(*w, slot, colours);
     text::Changes().FullRepaint(window);
 }
 

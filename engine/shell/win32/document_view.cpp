@@ -102,6 +102,9 @@ platform::PixelRect DocumentView::ClientRect()
 {
     RECT r{};
     GetClientRect(hwnd_, &r);
+    if (ownScrollBars_) {
+        return {r.left, r.top, r.right, r.bottom};
+    }
     const int right = std::max<int>(r.left, r.right - GetSystemMetrics(SM_CXVSCROLL));
     const int bottom = std::max<int>(r.top, r.bottom - GetSystemMetrics(SM_CYHSCROLL));
     return {r.left, r.top, right, bottom};
@@ -127,22 +130,30 @@ HWND DocumentView::BarOf(platform::ScrollBar bar) const
     return reinterpret_cast<HWND>(h);
 }
 
+std::pair<HWND, int> DocumentView::ScrollBarOf(platform::ScrollBar bar) const
+{
+    if (ownScrollBars_) {
+        return {hwnd_, bar == platform::ScrollBar::Vertical ? SB_VERT : SB_HORZ};
+    }
+    return {BarOf(bar), SB_CTL};
+}
+
 // A scroll bar is set (and drawn again) only when its range or position changes: the display
 // sets them after every update, and each redraw of a bar costs more than the text's.
 void DocumentView::SetScrollRange(platform::ScrollBar bar, int minimum, int maximum)
 {
-    if (HWND h = BarOf(bar)) {
-        int low = 0, high = 0;
-        if (!GetScrollRange(h, SB_CTL, &low, &high) || low != minimum || high != maximum) {
-            ::SetScrollRange(h, SB_CTL, minimum, maximum, TRUE);
-        }
+    const auto [h, code] = ScrollBarOf(bar);
+    int low = 0, high = 0;
+    if (h && (!GetScrollRange(h, code, &low, &high) || low != minimum || high != maximum)) {
+        ::SetScrollRange(h, code, minimum, maximum, TRUE);
     }
 }
 
 void DocumentView::SetScrollPosition(platform::ScrollBar bar, int position)
 {
-    if (HWND h = BarOf(bar); h && GetScrollPos(h, SB_CTL) != position) {
-        ::SetScrollPos(h, SB_CTL, position, TRUE);
+    const auto [h, code] = ScrollBarOf(bar);
+    if (h && GetScrollPos(h, code) != position) {
+        ::SetScrollPos(h, code, position, TRUE);
     }
 }
 
@@ -243,8 +254,13 @@ void DocumentView::Paint()
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd_, &ps);
-    const int n = record_->number;
-    if (n == 0 || !dc || !EnsureBitmap()) {
+    const int n = record_ ? record_->number : 0;
+    // A window shown in a view control is drawn there only: this window keeps its last picture.
+    const bool drawnHere = record_ && record_->child == reinterpret_cast<text::WindowHandle>(hwnd_);
+    if (n == 0 || !drawnHere || !dc || !EnsureBitmap()) {
+        if (dc && bitmap_) {
+            BitBlt(dc, 0, 0, width_, height_, memory_, 0, 0, SRCCOPY);
+        }
         EndPaint(hwnd_, &ps);
         return;
     }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "engine/platform/views.h"
 #include "engine/shell/win32/gdi_surface.h"
 
@@ -16,7 +18,11 @@ namespace kov::shell::win32 {
 class DocumentView final : public platform::ViewWindow
 {
 public:
-    DocumentView(HWND window, text::WindowRecord* record) : hwnd_(window), record_(record) {}
+    // A view with ownScrollBars uses the window's own scroll bars (a view control); otherwise
+    // the record's scroll bar controls, which lie inside the window's client area.
+    DocumentView(HWND window, text::WindowRecord* record, bool ownScrollBars = false)
+        : hwnd_(window), record_(record), ownScrollBars_(ownScrollBars)
+    {}
     ~DocumentView() override;
     DocumentView(const DocumentView&) = delete;
     DocumentView& operator=(const DocumentView&) = delete;
@@ -54,9 +60,12 @@ private:
     // Makes the bitmap as large as the text area; a new bitmap starts white.
     bool EnsureBitmap();
     HWND BarOf(platform::ScrollBar bar) const;
+    // The window and the bar code of a scroll bar, for the scroll-bar calls.
+    std::pair<HWND, int> ScrollBarOf(platform::ScrollBar bar) const;
 
     HWND hwnd_;
     text::WindowRecord* record_;
+    bool ownScrollBars_ = false;
     HDC memory_ = nullptr;
     HBITMAP bitmap_ = nullptr;
     HGDIOBJ previousBitmap_ = nullptr;

@@ -25,6 +25,7 @@
 #include "engine/shell/win32/dialog_services.h"
 #include "engine/shell/win32/engine_wiring.h"
 #include "engine/shell/win32/list_control.h"
+#include "engine/shell/win32/view_control.h"
 #include "engine/text/buffer_record.h"
 #include "engine/text/engine_state.h"
 #include "engine/text/window_table.h"
@@ -491,6 +492,7 @@ bool RegisterClasses()
             ok = false;
         }
     }
+    ok = RegisterViewControlClass() && ok;
     return ok;
 }
 

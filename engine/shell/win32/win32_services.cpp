@@ -15,6 +15,7 @@
 #include "engine/shell/win32/error_box_win32.h"
 #include "engine/shell/win32/list_control.h"
 #include "engine/shell/win32/shell_win32.h"
+#include "engine/shell/win32/view_control.h"
 #include "engine/text/change_observer.h"
 #include "engine/text/window_table.h"
 
@@ -103,7 +104,10 @@ public:
     bool Present() const override { return true; }
     platform::ViewWindow* ViewOf(platform::WindowHandle child) override
     {
-        return ViewOfChild(child);
+        if (platform::ViewWindow* document = ViewOfChild(child)) {
+            return document;
+        }
+        return ViewControlOf(child);
     }
     platform::WindowHandle ActiveChild() override
     {
@@ -114,7 +118,9 @@ public:
     }
     void ActivateChild(platform::WindowHandle child) override
     {
-        if (HWND client = Shell().client) {
+        // A window shown in a view control has no document window to activate.
+        HWND client = Shell().client;
+        if (client && GetParent(reinterpret_cast<HWND>(child)) == client) {
             SendMessageA(client, WM_MDIACTIVATE, static_cast<WPARAM>(child), 0);
         }
     }
@@ -211,6 +217,11 @@ public:
                            std::string_view data) override
     {
         SubclassWindowWithMacro(window, macro, data);
+    }
+    // CREATE_KOV_LIST: a read-only view of a buffer window.
+    platform::WindowHandle CreateView(const platform::ListRequest& request) override
+    {
+        return reinterpret_cast<platform::WindowHandle>(CreateViewControl(request));
     }
 };
 
