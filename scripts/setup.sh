@@ -15,6 +15,8 @@ packages=(
     fonts-wine fonts-liberation2
     wamerican lua5.4 vim
     ghostscript poppler-utils
+    # The clipboard tests read and fill the X clipboard the editor exchanges text with.
+    xclip
 )
 
 sudo=""

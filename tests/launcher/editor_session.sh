@@ -2,6 +2,19 @@
 # $root (the source tree) and $work (the session folder, holding KOVARA.EXE).
 wine_run=$root/scripts/wine-run
 
+# Makes $work afresh with KOVARA.EXE, KOVLIB.DLL and the start-up macros KEYS and KOV compiled
+# by the Windows compiler into $work/MAC; needs $bin, $kovc and $sources.
+prepare_session() {
+    rm -rf "$work"
+    mkdir -p "$work/MAC"
+    cp "$bin/KOVARA.EXE" "$bin/KOVLIB.DLL" "$work/"
+    cp "$sources/KEYS.S" "$sources/KOV.S" "$work/MAC/"
+    (cd "$work/MAC" && for s in KEYS KOV; do
+        "$wine_run" "$kovc" -W "$s.S" >"$s.log" 2>&1 ||
+            { echo "kovc $s.S failed"; cat "$s.log"; exit 1; }
+    done)
+}
+
 # Starts Wine and the display and points DISPLAY at it.
 start_display() {
     "$wine_run" --start || return 1

@@ -13,14 +13,7 @@ command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/setup
 
 fail() { echo "FAIL: $*"; status=1; }
 status=0
-rm -rf "$work"
-mkdir -p "$work/MAC"
-cp "$bin/KOVARA.EXE" "$bin/KOVLIB.DLL" "$work/"
-cp "$sources/KEYS.S" "$sources/KOV.S" "$work/MAC/"
-# The start-up macros, compiled by the Windows compiler.
-(cd "$work/MAC" && for s in KEYS KOV; do
-    "$wine_run" "$kovc" -W "$s.S" >"$s.log" 2>&1 || { echo "kovc $s.S failed"; cat "$s.log"; exit 1; }
-done) || exit 1
+prepare_session || exit 1
 
 start_display || exit 1
 

@@ -6,7 +6,10 @@
 #include "common/text_string.h"
 #include "engine/editing/blocks.h"
 #include "engine/editing/text_ops.h"
+#include "engine/platform/clipboard.h"
 #include "engine/settings/engine_values.h"
+#include "engine/text/buffer_record.h"
+#include "engine/text/engine_state.h"
 #include "engine/text/line_store.h"
 #include "engine/text/undo.h"
 #include "engine/text/window_table.h"
@@ -15,6 +18,7 @@ namespace kov::shell {
 namespace {
 
 constexpr std::size_t kReserve = 8;
+constexpr std::uint16_t kErrorReadOnly = 1012;
 constexpr std::size_t kPieceMargin = 3;
 
 // Columns first..last (1-based, in-editing form) of line text, cut at its end, in stored form.
@@ -111,8 +115,14 @@ bool TextToBuffer(std::string_view textIn)
         return false;
     }
     const int window = table.currentNumber;
+    if (table.currentBuffer->readOnly) {
+        text::SetErrorLevel(kErrorReadOnly);
+        return false;
+    }
     text::EndBlock();
     text::BlockOff();
+    // Inside a group of its own the paste can be taken back whole when a piece fails.
+    const bool outermost = table.currentBuffer->undo.nesting == 0;
     text::BeginUndoGroup(window);
     text::RecordBlock(window);
 
@@ -121,7 +131,7 @@ bool TextToBuffer(std::string_view textIn)
     bool ok = true;
     std::string collected;
     auto flush = [&] {
-        if (collected.empty()) {
+        if (collected.empty() || !ok) {
             return;
         }
         const std::int32_t column = table.current->cursorColumn.value;
@@ -139,6 +149,9 @@ bool TextToBuffer(std::string_view textIn)
         const char c = textIn[i];
         if (c == '\r' || c == '\n') {
             flush();
+            if (!ok) {
+                break;
+            }
             text::SplitLine();
             if (c == '\r' && i + 1 < textIn.size() && textIn[i + 1] == '\n') {
                 ++i;
@@ -147,6 +160,9 @@ bool TextToBuffer(std::string_view textIn)
         }
         if (collected.size() == std::size_t(text::kMaxLineLength)) {
             flush();
+            if (!ok) {
+                break;
+            }
             text::SplitLine();
         }
         collected += c;
@@ -161,7 +177,58 @@ bool TextToBuffer(std::string_view textIn)
     block.column2 = static_cast<std::uint16_t>(table.current->cursorColumn.value - 1);
     block.status = text::kStreamBlock;
     text::EndUndoGroup(window);
+    if (!ok && outermost) {
+        text::Undo();
+    }
     return ok;
+}
+
+int ClipboardTextState(platform::Clipboard& clipboard)
+{
+    if (!clipboard.Open()) {
+        return 0;
+    }
+    int result = 0;
+    switch (clipboard.Content()) {
+    case platform::ClipboardContent::Text:
+        result = 1;
+        break;
+    case platform::ClipboardContent::OemText:
+        result = 2;
+        break;
+    case platform::ClipboardContent::None:
+        break;
+    }
+    clipboard.Close();
+    return result;
+}
+
+int CopyBlockToClipboard(platform::Clipboard& clipboard)
+{
+    std::string text;
+    const int converted = BlockToText(kCopyCapacity, text);
+    if (converted != 0) {
+        return converted;
+    }
+    if (!clipboard.Open()) {
+        return 5;
+    }
+    const bool set = clipboard.SetText(text);
+    clipboard.Close();
+    return set ? 0 : 6;
+}
+
+int PasteFromClipboard(platform::Clipboard& clipboard)
+{
+    if (!clipboard.Open()) {
+        return 100;
+    }
+    const std::optional<std::string> text = clipboard.Text();
+    clipboard.Close();
+    if (!text) {
+        return 101;
+    }
+    return TextToBuffer(*text) ? 0 : 102;
 }
 
 } // namespace kov::shell

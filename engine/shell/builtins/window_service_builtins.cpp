@@ -17,61 +17,19 @@ using runtime::PopArg;
 using runtime::PushInt;
 using runtime::Run;
 
-// WIN3_CLIPBOARD: 1 text, 2 OEM text only, 0 none or the clipboard cannot be opened.
 void BuiltinWin3Clipboard(Run& run)
 {
-    platform::Clipboard& clipboard = platform::SystemClipboard();
-    int result = 0;
-    if (clipboard.Open()) {
-        switch (clipboard.Content()) {
-        case platform::ClipboardContent::Text:
-            result = 1;
-            break;
-        case platform::ClipboardContent::OemText:
-            result = 2;
-            break;
-        case platform::ClipboardContent::None:
-            break;
-        }
-        clipboard.Close();
-    }
-    PushInt(run, result);
+    PushInt(run, ClipboardTextState(platform::SystemClipboard()));
 }
 
-// WIN3_COPY: the marked block onto the clipboard as text with CR LF line ends.
 void BuiltinWin3Copy(Run& run)
 {
-    std::string text;
-    const int converted = BlockToText(kCopyCapacity, text);
-    if (converted != 0) {
-        PushInt(run, converted);
-        return;
-    }
-    platform::Clipboard& clipboard = platform::SystemClipboard();
-    if (!clipboard.Open()) {
-        PushInt(run, 5);
-        return;
-    }
-    const bool set = clipboard.SetText(text);
-    clipboard.Close();
-    PushInt(run, set ? 0 : 6);
+    PushInt(run, CopyBlockToClipboard(platform::SystemClipboard()));
 }
 
-// WIN3_PASTE: the clipboard's text inserted at the cursor and marked as a stream block.
 void BuiltinWin3Paste(Run& run)
 {
-    platform::Clipboard& clipboard = platform::SystemClipboard();
-    if (!clipboard.Open()) {
-        PushInt(run, 100);
-        return;
-    }
-    const std::optional<std::string> text = clipboard.Text();
-    clipboard.Close();
-    if (!text) {
-        PushInt(run, 101);
-        return;
-    }
-    PushInt(run, TextToBuffer(*text) ? 0 : 102);
+    PushInt(run, PasteFromClipboard(platform::SystemClipboard()));
 }
 
 // A handle as macros hold it: a 32-bit integer.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/alloc_fault.h"
+#include "engine/editing/blocks.h"
 #include "engine/platform/clipboard.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/status_window.h"
@@ -452,6 +453,43 @@ TEST_F(ShellBuiltinsTest, PastingALongLineBreaksItIntoPiecesOf2048)
     EXPECT_EQ(Line(3).size(), 904u);
 }
 
+TEST_F(ShellBuiltinsTest, APasteThatCannotGoInLeavesTheBufferAsItWas)
+{
+    clipboard().content = platform::ClipboardContent::Text;
+    // A read-only buffer: nothing moves, ERROR_LEVEL says why.
+    Lines({"keep", "this"});
+    text::BufferRecord& buffer = *text::Windows().currentBuffer;
+    text::WindowRecord& w = *text::Windows().current;
+    buffer.readOnly = 1;
+    buffer.block.status = text::kLineBlock;
+    w.cursorColumn = text::Column(3);
+    clipboard().text = "one\r\ntwo";
+    EXPECT_EQ(Body("return(WIN3_PASTE);"), 102);
+    EXPECT_EQ(Body("return(ERROR_LEVEL);"), 1012);
+    EXPECT_EQ(Line(1), "keep");
+    EXPECT_EQ(Line(2), "this");
+    EXPECT_EQ(w.cursorLine.value, 1);
+    EXPECT_EQ(w.cursorColumn.value, 3);
+    EXPECT_EQ(buffer.block.status, text::kLineBlock);
+    buffer.readOnly = 0;
+    // A first piece that makes the cursor line too long: the line breaks before it are taken
+    // back with it.
+    Lines({std::string(2000, 'a'), "this"});
+    w.cursorColumn = text::Column(2001);
+    clipboard().text = std::string(100, 'x') + "\r\ny\r\nz";
+    EXPECT_EQ(Body("return(WIN3_PASTE);"), 102);
+    EXPECT_EQ(Line(1), std::string(2000, 'a'));
+    EXPECT_EQ(Line(2), "this");
+    EXPECT_EQ(Line(3), "");
+    // The line broken in the middle, its rest too long for the last piece.
+    w.cursorColumn = text::Column(10);
+    clipboard().text = std::string("y\r\n") + std::string(100, 'x');
+    EXPECT_EQ(Body("return(WIN3_PASTE);"), 102);
+    EXPECT_EQ(Line(1), std::string(2000, 'a'));
+    EXPECT_EQ(Line(2), "this");
+    EXPECT_EQ(Line(3), "");
+}
+
 TEST_F(ShellBuiltinsTest, PasteFailures)
 {
     clipboard().content = platform::ClipboardContent::OemText;
@@ -461,6 +499,12 @@ TEST_F(ShellBuiltinsTest, PasteFailures)
     clipboard().refuseOpen = true;
     EXPECT_EQ(Body("return(WIN3_PASTE);"), 100);
     EXPECT_EQ(Line(1), "");
+}
+
+// Without a window system (kovrun) no view of a window can be made: the handle is 0.
+TEST_F(ShellBuiltinsTest, AViewNeedsAWindowSystem)
+{
+    EXPECT_EQ(Body("return(CREATE_KOV_LIST('view', 1, 0, 10, 10, 200, 100, 0, 101) + 7);"), 7);
 }
 
 TEST_F(ShellBuiltinsTest, DictionariesThroughPage28)

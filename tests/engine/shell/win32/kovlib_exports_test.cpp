@@ -36,7 +36,9 @@ TEST_F(KovlibTest, EveryExportIsFoundByItsName)
     for (const char* name :
          {"KOV_GO", "KOV_GETHINSTANCE", "KOV_GETFRAMEHANDLE", "KOV_REGISTERDLL", "BUFFERLOADFILE",
           "WCMDISENABLED", "GETSHIFTUPTIME", "GETCTRLUPTIME", "GETALTUPTIME", "BUFFERERASENORESET",
-          "ENCRYPTSTR", "DECYPHERSTR", "DRAWBITMAP", "DRAWBITMAP256", "WEP", "PRINTFROMWINDOW"}) {
+          "ENCRYPTSTR", "DECYPHERSTR", "DRAWBITMAP", "DRAWBITMAP256", "WEP", "PRINTFROMWINDOW",
+          // The clipboard exchange.
+          "TEXTTOBUFFER", "BUFFERTOTEXT", "WIN3_COPY", "WIN3_PASTE", "WIN3_CLIPBOARD"}) {
         EXPECT_NE(GetProcAddress(module, name), nullptr) << name;
     }
     // The dialog services.

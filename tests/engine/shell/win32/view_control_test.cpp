@@ -98,6 +98,21 @@ protected:
         SetKeyboardState(keys);
     }
 
+    // As Settle, with the mouse moves to the view at other places than `at` dropped.
+    static void SettleWithMouseAt(HWND view, LPARAM at)
+    {
+        for (int i = 0; i < 5; ++i) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                ASSERT_NE(msg.message, UINT(WM_QUIT));
+                if (msg.message != WM_MOUSEMOVE || msg.hwnd != view || msg.lParam == at) {
+                    LoopMessage(msg);
+                }
+            }
+            Sleep(10);
+        }
+    }
+
     static text::WindowRecord& W() { return *text::Window(1); }
     static int Top() { return W().cursorLine.value - W().cursorRow + 1; }
 
@@ -278,25 +293,28 @@ TEST_F(ViewControlTest, KeysTheScrollBarAndTheMouseMoveThroughTheViewAndTheTextS
     EXPECT_EQ(W().cursorLine.value, 1);
 
     // A click on row 3 column 4, then the button held below the view: the timer scrolls on to
-    // the last line and no further.
+    // the last line and no further. (The pointer of the shared display is not ours: what it
+    // does while the view holds the capture is left out.)
     const int x = 12 + 3 * W().charWidth + 1;
-    PostMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 2 * W().charHeight + 2));
-    Settle();
+    LPARAM at = MAKELPARAM(x, 2 * W().charHeight + 2);
+    PostMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SettleWithMouseAt(view, at);
     EXPECT_EQ(W().cursorLine.value, 3);
     EXPECT_EQ(W().cursorColumn.value, 4);
     EXPECT_EQ(GetCapture(), view);
-    PostMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, client.bottom + 20));
-    Settle();
+    at = MAKELPARAM(x, client.bottom + 20);
+    PostMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, at);
+    SettleWithMouseAt(view, at);
     const int afterMove = W().cursorLine.value;
     for (int i = 0; i < 40 && W().cursorLine.value < kLines; ++i) {
         Sleep(60);
-        Settle();
+        SettleWithMouseAt(view, at);
         EXPECT_LE(W().cursorLine.value, kLines);
     }
     EXPECT_GT(W().cursorLine.value, afterMove);
     EXPECT_EQ(W().cursorLine.value, kLines);
-    PostMessageA(view, WM_LBUTTONUP, 0, MAKELPARAM(x, client.bottom + 20));
-    Settle();
+    PostMessageA(view, WM_LBUTTONUP, 0, at);
+    SettleWithMouseAt(view, at);
     EXPECT_EQ(GetCapture(), nullptr);
     const int released = W().cursorLine.value;
     Sleep(150);
