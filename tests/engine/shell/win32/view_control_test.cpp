@@ -8,6 +8,8 @@
 #include "engine/display/colours.h"
 #include "engine/platform/headless/recording_surface.h"
 #include "engine/runtime/runtime.h"
+#include "engine/runtime/windows/window_builtins.h"
+#include "engine/shell/win32/dialog_services.h"
 #include "engine/shell/win32/document_view.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/shell/win32/view_control.h"
@@ -26,23 +28,6 @@ using platform::headless::RecordingSurface;
 constexpr int kLines = 60;
 // WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL, as a macro writes it.
 constexpr int kViewStyle = 0x10000000 | 0x00010000 | 0x00200000 | 0x00100000;
-
-INT_PTR CALLBACK PlainDialog(HWND, UINT message, WPARAM, LPARAM)
-{
-    return message == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-// A modeless dialog of the editor with no controls, owned by the frame.
-HWND MakeDialog()
-{
-    alignas(4) WORD words[32] = {};
-    auto* t = reinterpret_cast<DLGTEMPLATE*>(words);
-    t->style = WS_POPUP | WS_VISIBLE | WS_CAPTION;
-    t->cx = 260;
-    t->cy = 160;
-    // No menu, the standard class, an empty title: three zero words after the header.
-    return CreateDialogIndirectParamA(Shell().instance, t, Shell().frame, &PlainDialog, 0);
-}
 
 class ViewControlTest : public ShellTest
 {
@@ -70,14 +55,17 @@ protected:
     // The view made by the macro in a modeless dialog of the editor.
     HWND MakeView(int ofWindow)
     {
-        dialog = MakeDialog();
+        // An empty engine dialog, the modeless dialog whose keys the loop routes to it.
+        dialog = CreateKovDialogEx("View", WS_POPUP | WS_VISIBLE | WS_CAPTION, 40, 40,
+                                   Shell().frame, kDialogNoCentre);
         EXPECT_NE(dialog, nullptr);
-        Shell().modelessDialog = dialog;
+        runtime::windows::ModelessDialog() = reinterpret_cast<std::uintptr_t>(dialog);
         runtime::Runtime& rt = *Shell().rt;
         rt.globals.SetInt("WIN", ofWindow);
         rt.globals.SetInt("STYLE", kViewStyle);
         rt.globals.SetInt("PARENT", static_cast<std::int32_t>(reinterpret_cast<INT_PTR>(dialog)));
         RunLine("VIEWTEST^MAKEVIEW");
+        AutoSizeKovDialog(dialog, 0, 0);
         Settle();
         return reinterpret_cast<HWND>(
             static_cast<INT_PTR>(rt.globals.Find("VIEW", runtime::GlobalType::Int).intValue));
@@ -323,8 +311,8 @@ TEST_F(ViewControlTest, KeysTheScrollBarAndTheMouseMoveThroughTheViewAndTheTextS
     ExpectTextUnchanged();
 
     // The dialog goes: the document window has its window back, end marker included.
-    DestroyWindow(dialog);
-    Shell().modelessDialog = nullptr;
+    DestroyKovDialog(dialog);
+    runtime::windows::ModelessDialog() = 0;
     Settle();
     EXPECT_EQ(reinterpret_cast<HWND>(W().child), document);
     EXPECT_EQ(W().shown, 1);
