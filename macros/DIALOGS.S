@@ -33,6 +33,18 @@ STRUCT OFN { INT size, owner, inst, filter, custFilter, maxCustFilter, filterInd
 STRUCT FILENAMES { ASCIIZ file[260]; ASCIIZ filter[200]; ASCIIZ title[40]; ASCIIZ dir[260]; }
 
 IMPORT INT HOOKFILEPROMPTWITHMACRO(DWORD record, ASCIIZ macro) KOVLIB 'HOOKFILEPROMPTWITHMACRO';
+
+// The print dialog's record (the 32-bit PRINTDLG) and the engine's print settings.
+STRUCT PD { INT size, owner, devMode, devNames, dc, flags; WORD fromPage, toPage, minPage,
+    maxPage, copies; INT inst, custData, printHook, setupHook, printTempl, setupTempl,
+    hPrint, hSetup; }
+STRUCT PRINTSET { INT flags, headerRow, footerRow, left, right, top, bottom, numbering;
+    ASCIIZ face[36]; INT points, charset; }
+IMPORT INT HOOKPRINTPROMPTWITHMACRO(DWORD record, ASCIIZ printMacro, ASCIIZ setupMacro)
+    KOVLIB 'HOOKPRINTPROMPTWITHMACRO';
+IMPORT INT PRINTFROMWINDOW(DWORD owner, DWORD window, DWORD dialog, DWORD settings)
+    KOVLIB 'PRINTFROMWINDOW';
+IMPORT INT DeleteDC(DWORD dc) GDI32 'DeleteDC';
 IMPORT INT MessageBoxA(DWORD owner, ASCIIZ message, ASCIIZ caption, DWORD style)
     USER32 'MessageBoxA';
 IMPORT DWORD CREATE_KOV_DLGEX(ASCIIZ caption, DWORD style, DWORD x, DWORD y, DWORD owner,
@@ -377,4 +389,44 @@ MACRO DLG_SAVE_AS
         }
     }
     RM('KOV^SAVE_AS /F=' + QUOTED(name));
+}
+
+// File > Print (Ctrl+P) in the Windows editor: the print dialog (the marked block can be
+// chosen), then the current window printed in 10-point Courier New with the file name and date
+// at the top of each page and "Page n of m" at the bottom (KovProc^TRANSHF writes them).
+MACRO DLG_PRINT
+{
+    STRUCT PD r;
+    STRUCT PRINTSET p;
+    INT ok, window, answer;
+    window = CUR_WINDOW;
+    r.owner = FRAME;
+    // PD_RETURNDC, PD_NOPAGENUMS, and the selection offered only with a marked block.
+    r.flags = $100 + $8;
+    if (BLOCK_STAT == 0) {
+        r.flags = r.flags + $4;                                     // PD_NOSELECTION
+    }
+    r.copies = 1;
+    ok = HOOKPRINTPROMPTWITHMACRO(&r.size, '', '');
+    if ((ok == 0) || (r.dc == 0)) {
+        return();
+    }
+    p.flags = $10 + $20;                                            // header and footer
+    p.headerRow = 1;
+    p.footerRow = 1;
+    p.left = 6;
+    p.right = 0;
+    p.top = 3;
+    p.bottom = 3;
+    p.numbering = 0;
+    p.face = 'Courier New';
+    p.points = 100;
+    p.charset = 0;
+    ok = PRINTFROMWINDOW(FRAME, window, &r.size, &p.flags);
+    answer = DeleteDC(r.dc);
+    if (ok) {
+        MAKE_MESSAGE('Printed ' + FILE_NAME);
+    } else {
+        MAKE_MESSAGE('Not printed (cancelled, or the printer failed).');
+    }
 }

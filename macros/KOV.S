@@ -112,6 +112,7 @@ MACRO KOV_BEGIN
     RM('KEYS^BIND');
     RM('KOV^HISTORY_READ');
     SET_GLOBAL_INT('~WIN_MAX', 1);
+    SET_GLOBAL_INT('~PRINT_OK', FRAME != 0);
     RM('MENUS^MN_BUILD');
     RM('TOOLBOX^TB_BUILD');
     EOF_CR = 1;
@@ -450,10 +451,13 @@ MACRO CLOSE_ALL
     }
 }
 
-// File > Print (Ctrl+P).
-// FIXME: printing goes through the print dialog and the engine's print export once they are
-// there; until then the item is grayed and the key says so.
+// File > Print (Ctrl+P): the print dialog and the engine's printing in the Windows editor;
+// the headless engine has no printer.
 MACRO PRINT_FILE
 {
-    MAKE_MESSAGE('Printing is not available in this version.');
+    if (FRAME != 0) {
+        RM('DIALOGS^DLG_PRINT');
+        return();
+    }
+    MAKE_MESSAGE('Printing needs the Windows editor.');
 }

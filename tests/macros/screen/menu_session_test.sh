@@ -3,7 +3,7 @@
 # The editor with the whole macro library on the test's Xvfb display, driven by X key and mouse
 # events: two files from the command line open maximised; the menus are used with Alt keys
 # (File > Save, Search > Go to Line, Edit > Copy and To Upper Case, Tools > Run Command,
-# File > Exit), the Replace and Find dialogs replace all and find, a macro source is compiled
+# File > Exit), File > Print prints a page with its header and footer, the Replace and Find dialogs replace all and find, a macro source is compiled
 # and its error found, a command's "file(line)" output is followed with F4, a block is
 # marked by dragging the mouse and a word by a double click, the context menu of a right click
 # pastes, Ctrl+F6 changes windows, and closing with a changed file answers its question with
@@ -46,6 +46,9 @@ cp "$sources"/*.S "$work/MAC/"
 ) || exit 1
 
 start_display || exit 1
+# The editor's folder is the work folder: a print job to the test printer's FILE: port lands
+# there.
+cd "$work" || exit 1
 
 printf 'alpha\nbeta\ngamma\n' >"$work/one.txt"
 printf 'int x;\n' >"$work/two.c"
@@ -91,6 +94,25 @@ shot_menus file_menu
 xdotool key s
 printf 'yint x;\n' >"$work/two.expected"
 wait_for "$work/two.c" "$work/two.expected" || fail "two.c: $(od -c "$work/two.c" | head -3)"
+
+# File > Print (Ctrl+P) through the print dialog: the page has the file name and the date at
+# the top and "Page 1 of 1" at the bottom.
+rm -f "$work/FILE:"
+xdotool key ctrl+p
+[ -n "$(wait_window '^Print$' 25)" ] || fail "no Print dialog"
+sleep 0.5
+shot_menus print_dialog
+xdotool key Return
+for _ in $(seq 1 50); do
+    [ -s "$work/FILE:" ] && break
+    sleep 0.2
+done
+sleep 1
+if command -v ps2ascii >/dev/null; then
+    printed=$(ps2ascii "$work/FILE:" 2>/dev/null)
+    grep -q 'two.c' <<<"$printed" && grep -q 'Page 1 of 1' <<<"$printed" && grep -q 'yint x;' <<<"$printed" ||
+        fail "printed page: $printed"
+fi
 
 # The Replace dialog (Ctrl+H) replaces every "x" from the cursor on; the Find dialog (Ctrl+F)
 # finds "zz", where a typed "=" goes; Ctrl+S saves.
