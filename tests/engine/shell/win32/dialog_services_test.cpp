@@ -23,6 +23,7 @@
 #include "engine/text/window_table.h"
 #include "tests/controls/win32/controls_fixture.h"
 #include "tests/engine/shell/win32/shell_fixture.h"
+#include "tests/engine/shell/win32/this_program_as_kovlib.h"
 
 namespace kov::shell::win32 {
 namespace {
@@ -138,45 +139,6 @@ std::string Number(HWND window)
     return std::to_string(reinterpret_cast<std::uintptr_t>(window));
 }
 
-// The libraries of the system, except that "KOVLIB" is this program, whose exports are the
-// dialog services of the engine it links.
-class ThisProgramAsKovlib final : public platform::LibraryLoader
-{
-public:
-    explicit ThisProgramAsKovlib(platform::LibraryLoader& system) : system_(system) {}
-    std::string FileName(std::string_view name) override { return system_.FileName(name); }
-    platform::ModuleHandle Load(const std::string& fileName) override
-    {
-        return lstrcmpiA(fileName.c_str(), "KOVLIB.DLL") == 0 ? Self() : system_.Load(fileName);
-    }
-    platform::ModuleHandle FindLoaded(std::string_view name) override
-    {
-        return name == "KOVLIB" ? Self() : system_.FindLoaded(name);
-    }
-    void Free(platform::ModuleHandle module) override
-    {
-        if (module != Self()) {
-            system_.Free(module);
-        }
-    }
-    void* FindExport(platform::ModuleHandle module, std::uint16_t ordinal,
-                     const std::string& name) override
-    {
-        return system_.FindExport(module, ordinal, name);
-    }
-    std::uint32_t Call(void* function, const std::vector<platform::CallArgument>& args) override
-    {
-        return system_.Call(function, args);
-    }
-
-private:
-    static platform::ModuleHandle Self()
-    {
-        return reinterpret_cast<platform::ModuleHandle>(GetModuleHandleA(nullptr));
-    }
-    platform::LibraryLoader& system_;
-};
-
 // The window macros give their dialogs as owner: it keeps every WM_USER it receives and runs
 // "DLGT^ON_CMD" with its wParam and lParam, as a window subclassed with a macro would.
 std::vector<std::pair<WPARAM, LPARAM>> received;
@@ -217,7 +179,7 @@ protected:
     void Start(const std::string& commandLine = "")
     {
         ShellTest::Start(commandLine);
-        static ThisProgramAsKovlib loader(platform::NativeLibraries());
+        static kov::test::ThisProgramAsKovlib loader(platform::NativeLibraries());
         platform::Platform record = platform::Current();
         record.libraries = &loader;
         platform::Install(record);

@@ -23,6 +23,7 @@
 #include "engine/text/window_table.h"
 #include "tests/controls/win32/controls_fixture.h"
 #include "tests/engine/shell/win32/shell_fixture.h"
+#include "tests/engine/shell/win32/this_program_as_kovlib.h"
 
 namespace kov::shell::win32 {
 namespace {
@@ -84,45 +85,6 @@ IMPORT INT DESTROYWINDOW(DWORD window) USER32 'DestroyWindow';
 STR KILL(STR row) { DESTROYWINDOW(GLOBAL_INT('LIST')); RETURN(row); }
 STR DROP(STR row) { SWITCH_WINDOW(1); DELETE_WINDOW; RETURN(row); }
 )";
-
-// The libraries of the system, except that "KOVLIB" is this program, which exports the dialog
-// services of the engine it runs.
-class ThisProgramAsKovlib final : public platform::LibraryLoader
-{
-public:
-    explicit ThisProgramAsKovlib(platform::LibraryLoader& system) : system_(system) {}
-    std::string FileName(std::string_view name) override { return system_.FileName(name); }
-    platform::ModuleHandle Load(const std::string& fileName) override
-    {
-        return lstrcmpiA(fileName.c_str(), "KOVLIB.DLL") == 0 ? Self() : system_.Load(fileName);
-    }
-    platform::ModuleHandle FindLoaded(std::string_view name) override
-    {
-        return name == "KOVLIB" ? Self() : system_.FindLoaded(name);
-    }
-    void Free(platform::ModuleHandle module) override
-    {
-        if (module != Self()) {
-            system_.Free(module);
-        }
-    }
-    void* FindExport(platform::ModuleHandle module, std::uint16_t ordinal,
-                     const std::string& name) override
-    {
-        return system_.FindExport(module, ordinal, name);
-    }
-    std::uint32_t Call(void* function, const std::vector<platform::CallArgument>& args) override
-    {
-        return system_.Call(function, args);
-    }
-
-private:
-    static platform::ModuleHandle Self()
-    {
-        return reinterpret_cast<platform::ModuleHandle>(GetModuleHandleA(nullptr));
-    }
-    platform::LibraryLoader& system_;
-};
 
 // Line i + 1 of the source: a heading every 100 lines ("~" a blank separator at 500), otherwise
 // an item with a check flag on every third, a key and an outline level.
@@ -634,7 +596,7 @@ TEST_F(ListTest, ADisplayMacroMayDestroyTheListOrItsSourceWindowWhileARowIsDrawn
 
 TEST_F(ListTest, InADialogBuiltByMacrosInsertDeleteAndDoubleClickReachTheOwnerAsDialogCommands)
 {
-    static ThisProgramAsKovlib loader(platform::NativeLibraries());
+    static kov::test::ThisProgramAsKovlib loader(platform::NativeLibraries());
     platform::Platform record = platform::Current();
     record.libraries = &loader;
     platform::Install(record);
