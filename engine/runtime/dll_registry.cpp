@@ -1,6 +1,8 @@
 // The DLL registry: registration by name, the engine's one registry and KOV_REGISTERDLL.
 #include "engine/runtime/dll_registry.h"
 
+#include <cassert>
+
 #include "engine/platform/platform.h"
 
 namespace kov::runtime {
@@ -41,8 +43,36 @@ void DllRegistry::FreeAll()
     entries_.clear();
 }
 
+void DllRegistry::AddBuiltIn(std::string_view name, ModuleHandle handle, ExportTable exports)
+{
+    assert(IsModuleHandle(handle) && exports != nullptr);
+    for (Entry& e : builtIns_) {
+        if (e.name == name) {
+            e.handle = handle;
+            e.builtIn = exports;
+            return;
+        }
+    }
+    builtIns_.push_back({std::string(name), handle, false, exports});
+}
+
+void* DllRegistry::FindExport(ModuleHandle module, std::uint16_t ordinal, const std::string& name)
+{
+    for (const Entry& e : builtIns_) {
+        if (e.handle == module) {
+            return ordinal == 65535 ? e.builtIn(name) : nullptr;
+        }
+    }
+    return Loader().FindExport(module, ordinal, name);
+}
+
 const DllRegistry::Entry* DllRegistry::Find(std::string_view name) const
 {
+    for (const Entry& e : builtIns_) {
+        if (e.name == name) {
+            return &e;
+        }
+    }
     for (const Entry& e : entries_) {
         if (e.name == name) {
             return &e;

@@ -2,8 +2,6 @@
 // operation 246.129 that calls an imported function.
 #include "engine/runtime/library_calls.h"
 
-#include "engine/platform/platform.h"
-
 #include <cstring>
 #include <memory>
 
@@ -18,7 +16,12 @@ void* LibraryCalls::Resolve(const std::string& library, std::uint16_t ordinal,
     if (!IsModuleHandle(module)) {
         return nullptr;
     }
-    return registry_->Loader().FindExport(module, ordinal, function);
+    return registry_->FindExport(module, ordinal, function);
+}
+
+std::uint32_t LibraryCalls::Call(void* function, const std::vector<CallArgument>& args)
+{
+    return registry_->Loader().Call(function, args);
 }
 
 std::uint32_t LibraryCalls::Cache(void* function)
@@ -179,7 +182,7 @@ void OpCallImport(Run& run)
             }
         }
     }
-    const std::uint32_t result = platform::Libraries().Call(address, args);
+    const std::uint32_t result = rt.libraries->Call(address, args);
     for (const unsigned slot : terminated) {
         TextString* s = run.descriptors[slot].str;
         s->SetLength(std::strlen(s->Data()) < s->Capacity() ? std::strlen(s->Data())

@@ -10,6 +10,8 @@
 
 namespace kov::runtime {
 
+using platform::CallArgument;
+
 class LibraryCalls
 {
 public:
@@ -21,6 +23,9 @@ public:
     // library is found in the registry or loaded into it as KOV_REGISTERDLL does; null when it
     // cannot be loaded or has no such export.
     void* Resolve(const std::string& library, std::uint16_t ordinal, const std::string& function);
+    // Calls a resolved function through the loader the registry found it with, so that the
+    // module's handle, its export and the call all come from the same loader.
+    std::uint32_t Call(void* function, const std::vector<CallArgument>& args);
 
     // Function cache: 1-based numbers kept in the code image, so later runs skip the lookup.
     std::uint32_t Cache(void* function);
@@ -30,7 +35,5 @@ private:
     DllRegistry* registry_;
     std::vector<void*> functions_;
 };
-
-using platform::CallArgument;
 
 } // namespace kov::runtime

@@ -18,6 +18,7 @@
 #include "engine/shell/builtins/shell_builtins.h"
 #include "engine/shell/builtins/shell_loop.h"
 #include "engine/shell/engine_calls.h"
+#include "engine/shell/engine_exports.h"
 #include "engine/shell/recovery.h"
 #include "engine/shell/shell_state.h"
 #include "engine/text/engine_state.h"
@@ -93,6 +94,10 @@ void Engine::Start(const EngineConfig& config)
     text::InitWindowTable();
     BindEngineBuiltins();
     InstallCalls();
+#ifndef _WIN32
+    // No KOVLIB.DLL is loaded here: the engine answers the imports of its own exports itself.
+    RegisterEngineExports(runtime::EngineDllRegistry());
+#endif
     running = this;
     started_ = true;
     Recovery().Start(config.recoveryDirectory);

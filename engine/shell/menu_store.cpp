@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "common/alloc_fault.h"
+
 namespace kov::shell {
 namespace {
 
@@ -71,6 +73,7 @@ MenuStatus MenuStore::CreateItem(std::int32_t handle)
         return MenuStatus::NoMemory;
     }
     try {
+        CheckAllocation();
         menu->emplace_back();
     } catch (const std::bad_alloc&) {
         return MenuStatus::NoMemory;

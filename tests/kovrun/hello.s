@@ -1,3 +1,7 @@
+IMPORT INT ENCRYPTSTR(POINTER text, POINTER key) KOVLIB;
+IMPORT INT DECYPHERSTR(POINTER text, POINTER key) KOVLIB;
+IMPORT DWORD KOV_GETHINSTANCE() KOVLIB;
+IMPORT DWORD KOV_REGISTERDLL(ASCIIZ name) KOVLIB;
 MACRO HELLO { MAKE_MESSAGE('hello ' + MPARM_STR); }
 MACRO BAD { INT a; a = 0; a = 5 / a; }
 MACRO LEVEL { MAKE_MESSAGE(STR(ERROR_LEVEL)); }
@@ -9,3 +13,13 @@ MACRO BIND
 }
 MACRO WAIT { READ_KEY; MAKE_MESSAGE('got ' + STR(KEY1)); READ_KEY; MAKE_MESSAGE('never'); }
 MACRO LINES { EOF; MAKE_MESSAGE(STR(C_LINE) + ' ' + GET_LINE); }
+MACRO SCRAMBLE
+{
+    STR words[100], code[20], shown;
+    words = MPARM_STR; code = 'Key 1';
+    ENCRYPTSTR(&words, &code);
+    shown = words;
+    DECYPHERSTR(&words, &code);
+    MAKE_MESSAGE(STR(shown != MPARM_STR) + ' ' + STR(POS(' ', shown)) + ' ' + words + ' ' +
+                 STR(KOV_GETHINSTANCE == KOV_REGISTERDLL('KOVLIB')));
+}

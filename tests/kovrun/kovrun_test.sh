@@ -29,6 +29,9 @@ check 4 "" "" --run NOSUCH
 check 4 "5001" "" --run NOSUCH --load HELLO --run LEVEL
 printf 'one\n' >"$work/text.txt"
 check 0 "" "" "$work/text.txt" --save
+# The engine's own exports are imported by the module name KOVLIB: a text scrambled and restored
+# comes back whole, the scrambled form has no blank, and the instance is the module's handle.
+check 0 "1 0 round trip text 1" "" --run "HELLO^SCRAMBLE round trip text"
 # Files named on the command line load with their line ends detected: a Unix file is two lines.
 printf 'one\ntwo' >"$work/unix.txt"
 check 0 "2 two" "" "$work/unix.txt" --load HELLO --run LINES

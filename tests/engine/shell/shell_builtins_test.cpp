@@ -1,6 +1,7 @@
 // The shell's built-ins run from compiled macros: timers, menus, window commands, colour slots,
 // the CRC table, key labels, the status window, the clipboard and the dictionaries.
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "common/alloc_fault.h"
@@ -158,6 +159,7 @@ TEST_F(ShellBuiltinsTest, MenuStore)
     {
         const char* body;
         std::int32_t result;
+        int allocations = -1; // memory runs out after this many new items (-1: never)
     };
     const Case cases[] = {
         // Setting item 3 pads the menu with empty items.
@@ -184,9 +186,19 @@ TEST_F(ShellBuiltinsTest, MenuStore)
          "ERROR_LEVEL = 0; MENU_CREATE_ITEM(m); "
          "return((MENU_COUNT(m) - 65000) * 10000 + ERROR_LEVEL);",
          5351002},
+        // Memory that runs out while a loop adds items: the items made so far stay, the rest
+        // set ERROR_LEVEL 1002, and the macro goes on to its end.
+        {"INT m, i, z; m = MENU_CREATE; z = 0; for (i = 1; i <= 20; i++) { ERROR_LEVEL = 0; "
+         "MENU_CREATE_ITEM(m); if (ERROR_LEVEL == 1002) { z++; } } "
+         "return((MENU_COUNT(m) * 100) + z);",
+         317, 3},
     };
     for (const Case& c : cases) {
         shell::ResetShell();
+        std::optional<AllocationFaultScope> faults;
+        if (c.allocations >= 0) {
+            faults.emplace(c.allocations);
+        }
         EXPECT_EQ(Body(c.body), c.result) << c.body;
         EXPECT_EQ(Boxes(), "") << c.body;
     }

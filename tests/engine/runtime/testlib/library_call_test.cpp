@@ -161,6 +161,37 @@ TEST(DllRegistryTest, NamesAndTableHaveLimits)
     EXPECT_EQ(loader.loadsOf.size(), 100u);
 }
 
+int BuiltInTwice(int v)
+{
+    return v * 2;
+}
+void* BuiltInExports(const std::string& name)
+{
+    return name == "TWICE" ? reinterpret_cast<void*>(&BuiltInTwice) : nullptr;
+}
+
+// A module the engine provides itself is found before any file, answers its exports from its
+// table, takes no place in the table and outlives FreeAll; other modules still go to the loader.
+TEST(DllRegistryTest, BuiltInModulesAnswerBeforeTheLoader)
+{
+    FakeLoader loader;
+    loader.files = {{"ENGINE.DLL", 0x3000}, {"TOOLS.DLL", 0x1000}};
+    DllRegistry registry(loader);
+    registry.AddBuiltIn("ENGINE", 0x7000, &BuiltInExports);
+    EXPECT_EQ(registry.Register("ENGINE", false), 0x7000u);
+    EXPECT_EQ(registry.Register("ENGINE", true), 0x7000u);
+    EXPECT_TRUE(loader.loadsOf.empty());
+    EXPECT_EQ(registry.Count(), 0u);
+    EXPECT_EQ(registry.FindExport(0x7000, 65535, "TWICE"), reinterpret_cast<void*>(&BuiltInTwice));
+    EXPECT_EQ(registry.FindExport(0x7000, 65535, "THRICE"), nullptr);
+    EXPECT_EQ(registry.FindExport(0x7000, 1, "TWICE"), nullptr);
+    EXPECT_EQ(registry.Register("TOOLS", false), 0x1000u);
+    registry.FreeAll();
+    EXPECT_EQ(loader.frees, 1);
+    EXPECT_EQ(registry.Register("ENGINE", false), 0x7000u);
+    EXPECT_EQ(loader.loadsOf, (std::vector<std::string>{"TOOLS.DLL"}));
+}
+
 // The platform's loader against the project's test library.
 TEST(DllRegistryTest, NativeLoaderFindsTheTestLibrary)
 {
