@@ -16,6 +16,7 @@ run "$build/bench/search/bench_search" "$lines"
 run "$build/bench/interp/interp_bench"
 run "$build/bench/compile/bench_compile"
 run "$build/bench/paint/paint_bench"
+run "$build/bench/recovery/recovery_bench" "$lines"
 echo
 {
     echo "bench|work|ours s|peer|peer s|min ratio|median ratio|goal"

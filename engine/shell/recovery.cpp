@@ -23,6 +23,7 @@
 #include "engine/platform/platform.h"
 #include "engine/shell/configuration.h"
 #include "engine/text/change_observer.h"
+#include "engine/text/file_load.h"
 #include "engine/text/file_paths.h"
 #include "engine/text/line_store.h"
 #include "engine/text/window_table.h"
@@ -31,12 +32,18 @@ namespace kov::shell {
 namespace {
 
 constexpr char kMagic[8] = {'K', 'O', 'V', 'R', 'E', 'C', '\x1A', '\n'};
-constexpr std::uint32_t kVersion = 1;
+// Version 1 held the whole text; version 2 adds the pieces of a text kept as what differs from
+// the file on disk. Both are read.
+constexpr std::uint32_t kVersionWhole = 1;
+constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kHeaderBytes = 8 + 4 + 8;
 constexpr std::size_t kChecksumBytes = 4;
 constexpr std::uint8_t kFlagNeverSaved = 1;
 constexpr std::uint8_t kFlagFormatLine = 2;
 constexpr std::uint16_t kWriteBlock = 32768;
+// A buffer changed in more places than this is kept whole: following it would cost more than
+// it saves.
+constexpr std::size_t kMostSegments = 4096;
 
 std::uint32_t Crc32(std::string_view bytes)
 {
@@ -230,7 +237,8 @@ template <typename From, typename To> void CopyTextForm(const From& from, To& to
     to.formatStatus = from.formatStatus;
 }
 
-RecoveryImage ImageOf(int window, const text::BufferRecord& b)
+// The image's file state and cursor, without its text.
+RecoveryImage ImageHead(int window, const text::BufferRecord& b)
 {
     RecoveryImage image;
     image.neverSaved = NeverSaved(b);
@@ -245,6 +253,13 @@ RecoveryImage ImageOf(int window, const text::BufferRecord& b)
         image.cursorLine = w->cursorLine.value;
         image.cursorColumn = w->cursorColumn.value;
     }
+    return image;
+}
+
+// The image with the buffer's whole text.
+RecoveryImage ImageOf(int window, const text::BufferRecord& b)
+{
+    RecoveryImage image = ImageHead(window, b);
     // FindLine reads the rest of a partly loaded file as it goes, so the image is the whole
     // text, not only what the store held.
     for (std::int32_t n = 1;; ++n) {
@@ -263,22 +278,32 @@ class ChangeForwarder final : public text::ChangeObserver
 public:
     void LineChanged(int window, text::LineNumber line) override
     {
-        Recovery().NoteChange();
+        Recovery().LineReplaced(window, line.value);
         next->LineChanged(window, line);
     }
     void LinesChanged(int window, text::LineNumber first, text::LineNumber last) override
     {
-        Recovery().NoteChange();
+        Recovery().Touched(window);
         next->LinesChanged(window, first, last);
     }
     void LinesChangedFrom(int window, text::LineNumber line) override
     {
-        Recovery().NoteChange();
+        Recovery().Touched(window);
         next->LinesChangedFrom(window, line);
+    }
+    void LinesInserted(int window, text::LineNumber first, std::int32_t count) override
+    {
+        Recovery().LinesInserted(window, first.value, count);
+        next->LinesInserted(window, first, count);
+    }
+    void LinesDeleted(int window, text::LineNumber first, std::int32_t count) override
+    {
+        Recovery().LinesDeleted(window, first.value, count);
+        next->LinesDeleted(window, first, count);
     }
     void FullRepaint(int window) override
     {
-        Recovery().NoteChange();
+        Recovery().Repainted(window);
         next->FullRepaint(window);
     }
     void TitleRefresh(int window) override { next->TitleRefresh(window); }
@@ -294,14 +319,67 @@ ChangeForwarder& Forwarder()
 
 // Puts the forwarder in front of whatever observer is in force (the display installs its own
 // when it starts again); true when it was already there.
-void ChainForwarder()
+bool ChainForwarder()
 {
     text::ChangeObserver& current = text::Changes();
     if (&current == &Forwarder()) {
-        return;
+        return true;
     }
     Forwarder().next = &current;
     text::ObserveChanges(&Forwarder());
+    return false;
+}
+
+// Rebuilds the text of an image whose pieces name runs of the file on disk in the window's
+// buffer: the file is loaded as the editor loads it, then the runs that are not in the result
+// are deleted and the literal lines put between them. False with the reason in problem when
+// the file is not the one the image was made against.
+bool RebuildFromFile(const RecoveryImage& image, int window, std::string& problem)
+{
+    text::BufferRecord& b = *text::Buffer(window);
+    CopyTextForm(image, b);
+    bool read = text::LoadFile(image.fileName, text::kLoadLinesNow, false);
+    while (read && b.eofInMemory == 0) {
+        const std::int32_t before = b.lineCount;
+        read = text::ReadMoreLines(window, 1 << 20) && (b.eofInMemory != 0 || b.lineCount > before);
+    }
+    if (!read) {
+        problem = image.fileName + " cannot be read, and only the changed lines were kept";
+        return false;
+    }
+    if (b.fileSize != image.fileSize || b.fileTime != image.fileTime) {
+        problem = image.fileName + " changed on disk since, and only the changed lines were kept";
+        return false;
+    }
+    const std::int32_t fileLines = b.lineCount;
+    std::int32_t done = 0;     // lines of the result in place at the top of the buffer
+    std::int32_t fileNext = 1; // the file line that buffer line done + 1 holds
+    std::size_t literal = 0;
+    for (const RecoveryPiece& piece : image.pieces) {
+        if (piece.fileStart == 0) {
+            if (!text::InsertLines(text::LineNumber(done + 1), piece.count, window, false)) {
+                problem = "no room for its lines";
+                return false;
+            }
+            for (std::int32_t i = 0; i < piece.count; ++i) {
+                (void)text::PutLine(image.lines[literal++], text::LineNumber(++done), window,
+                                    false);
+            }
+            continue;
+        }
+        const std::int32_t end = piece.count == 0 ? fileLines + 1 : piece.fileStart + piece.count;
+        if (piece.fileStart < fileNext || end > fileLines + 1) {
+            problem =
+                image.fileName + " is shorter than it was, and only the changed lines were kept";
+            return false;
+        }
+        text::DeleteLines(text::LineNumber(done + 1), piece.fileStart - fileNext, window, false,
+                          false);
+        done += end - piece.fileStart;
+        fileNext = end;
+    }
+    text::DeleteLines(text::LineNumber(done + 1), fileLines + 1 - fileNext, window, false, false);
+    return true;
 }
 
 void UnchainForwarder()
@@ -341,6 +419,11 @@ std::string EncodeRecovery(const RecoveryImage& image)
     for (const std::string& line : image.lines) {
         PutText(body, line);
     }
+    PutUnsigned(body, image.pieces.size(), 4);
+    for (const RecoveryPiece& piece : image.pieces) {
+        PutUnsigned(body, static_cast<std::uint32_t>(piece.fileStart), 4);
+        PutUnsigned(body, static_cast<std::uint32_t>(piece.count), 4);
+    }
     std::string out(kMagic, sizeof kMagic);
     PutUnsigned(out, kVersion, 4);
     PutUnsigned(out, body.size(), 8);
@@ -362,7 +445,7 @@ bool DecodeRecovery(std::string_view bytes, RecoveryImage& image, std::string& p
     Reader header(bytes.substr(sizeof kMagic, kHeaderBytes - sizeof kMagic));
     const std::uint64_t version = header.Unsigned(4);
     const std::uint64_t bodySize = header.Unsigned(8);
-    if (version != kVersion) {
+    if (version != kVersion && version != kVersionWhole) {
         problem = "version " + std::to_string(version) + " is not known";
         return false;
     }
@@ -398,7 +481,28 @@ bool DecodeRecovery(std::string_view bytes, RecoveryImage& image, std::string& p
     for (std::uint64_t i = 0; i < lineCount && !body.Failed(); ++i) {
         read.lines.push_back(body.Text());
     }
-    if (body.Failed() || !body.AtEnd()) {
+    const std::uint64_t pieceCount = version == kVersionWhole ? 0 : body.Unsigned(4);
+    // The pieces must use every literal line once, name runs of the file in its order, and
+    // stand only for a file that has a name.
+    std::uint64_t literal = 0;
+    std::int64_t fileNext = 1;
+    bool piecesHold = pieceCount == 0 || !read.neverSaved;
+    for (std::uint64_t i = 0; i < pieceCount && !body.Failed() && piecesHold; ++i) {
+        RecoveryPiece piece;
+        piece.fileStart = static_cast<std::int32_t>(body.Unsigned(4));
+        piece.count = static_cast<std::int32_t>(body.Unsigned(4));
+        if (piece.fileStart == 0) {
+            piecesHold = piece.count > 0;
+            literal += static_cast<std::uint64_t>(piece.count > 0 ? piece.count : 0);
+        } else {
+            piecesHold = piece.fileStart >= fileNext && piece.count >= 0 &&
+                         (piece.count > 0 || i + 1 == pieceCount);
+            fileNext = static_cast<std::int64_t>(piece.fileStart) + piece.count;
+        }
+        read.pieces.push_back(piece);
+    }
+    if (body.Failed() || !body.AtEnd() || !piecesHold ||
+        (pieceCount != 0 && literal != read.lines.size())) {
         problem = "damaged";
         return false;
     }
@@ -438,6 +542,7 @@ void RecoveryKeeper::Start(const std::string& directory, std::int32_t idleTicks,
     clockOffset_ = 0;
     dirty_ = false;
     told_ = false;
+    tracked_.clear();
     if (Enabled()) {
         ChainForwarder();
     }
@@ -453,6 +558,7 @@ void RecoveryKeeper::Stop()
         (void)FileDelete(FileFor(kept.bufferId));
     }
     kept_.clear();
+    tracked_.clear();
     if (owner_) {
         if (lockHandle_ >= 0) {
             (void)DosClose(static_cast<DosHandle>(lockHandle_));
@@ -566,6 +672,250 @@ void RecoveryKeeper::RemoveStale()
         (void)FileDelete(FileFor(kept_[i].bufferId));
         kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(i));
     }
+    // Buffers that are gone are no longer followed; one that is the same as its file again (after
+    // a save) is followed afresh from it.
+    for (std::size_t i = 0; i < tracked_.size();) {
+        const text::BufferRecord* found = nullptr;
+        for (const LiveBuffer& l : live) {
+            found = l.buffer->bufferId == tracked_[i].bufferId ? l.buffer : found;
+        }
+        if (found == nullptr) {
+            tracked_.erase(tracked_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        if (found->changed == 0) {
+            Rebase(tracked_[i], *found);
+        }
+        ++i;
+    }
+}
+
+RecoveryKeeper::Tracked* RecoveryKeeper::TrackedFor(int window)
+{
+    if (window <= 0 || !Enabled()) {
+        return nullptr;
+    }
+    const text::BufferRecord* b = text::Buffer(window);
+    if (b == nullptr) {
+        return nullptr;
+    }
+    for (Tracked& t : tracked_) {
+        if (t.bufferId == b->bufferId) {
+            return &t;
+        }
+    }
+    Tracked& t = tracked_.emplace_back();
+    t.bufferId = b->bufferId;
+    if (b->changed == 0) {
+        Rebase(t, *b);
+    }
+    return &t;
+}
+
+void RecoveryKeeper::Rebase(Tracked& t, const text::BufferRecord& b)
+{
+    t.mapped = !NeverSaved(b);
+    t.baseName = b.fileName;
+    t.baseSize = b.fileSize;
+    t.baseTime = b.fileTime;
+    t.fileLinesRead = b.lineCount;
+    t.mappedLines = b.lineCount;
+    t.segments.clear();
+    if (b.lineCount > 0) {
+        t.segments.push_back({1, b.lineCount});
+    }
+}
+
+bool RecoveryKeeper::CatchUp(Tracked& t, std::int32_t lineCount, std::int32_t expectedChange)
+{
+    if (!t.mapped) {
+        return false;
+    }
+    // Lines the buffer read from its file as it went are added at its end, without notices.
+    const std::int64_t read = static_cast<std::int64_t>(lineCount) - expectedChange - t.mappedLines;
+    if (read < 0 || t.segments.size() > kMostSegments) {
+        t.mapped = false;
+        t.segments.clear();
+        return false;
+    }
+    if (read > 0) {
+        const auto n = static_cast<std::int32_t>(read);
+        Segment& last = t.segments.empty() ? t.segments.emplace_back() : t.segments.back();
+        if (last.fileStart != 0 && last.fileStart + last.count == t.fileLinesRead + 1) {
+            last.count += n;
+        } else {
+            t.segments.push_back({t.fileLinesRead + 1, n});
+        }
+        if (t.segments.front().count == 0) {
+            t.segments.erase(t.segments.begin());
+        }
+        t.fileLinesRead += n;
+        t.mappedLines += n;
+    }
+    return true;
+}
+
+namespace {
+
+// The index of the segment that begins at line n (1-based) of segments, splitting one when n
+// falls inside it; segments.size() for the line after the last.
+template <typename Segments> std::size_t SplitAt(Segments& segments, std::int32_t n)
+{
+    std::int32_t first = 1;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const std::int32_t count = segments[i].count;
+        if (n == first) {
+            return i;
+        }
+        if (n < first + count) {
+            const std::int32_t k = n - first;
+            auto tail = segments[i];
+            tail.count = count - k;
+            if (tail.fileStart != 0) {
+                tail.fileStart += k;
+            }
+            segments[i].count = k;
+            segments.insert(segments.begin() + static_cast<std::ptrdiff_t>(i + 1), tail);
+            return i + 1;
+        }
+        first += count;
+    }
+    return segments.size();
+}
+
+// Joins neighbours that continue each other: new text beside new text, and runs of the file
+// that follow on.
+template <typename Segments> void Join(Segments& segments)
+{
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        if (segments[i].count == 0) {
+            continue;
+        }
+        if (out > 0) {
+            auto& last = segments[out - 1];
+            const bool bothNew = last.fileStart == 0 && segments[i].fileStart == 0;
+            const bool followOn =
+                last.fileStart != 0 && last.fileStart + last.count == segments[i].fileStart;
+            if (bothNew || followOn) {
+                last.count += segments[i].count;
+                continue;
+            }
+        }
+        segments[out++] = segments[i];
+    }
+    segments.resize(out);
+}
+
+} // namespace
+
+void RecoveryKeeper::LineReplaced(int window, std::int32_t line)
+{
+    Tracked* t = TrackedFor(window);
+    if (t == nullptr) {
+        return;
+    }
+    ++t->changes;
+    if (!CatchUp(*t, text::Buffer(window)->lineCount, 0)) {
+        return;
+    }
+    if (line < 1 || line > t->mappedLines) {
+        t->mapped = false;
+        return;
+    }
+    const std::size_t i = SplitAt(t->segments, line);
+    (void)SplitAt(t->segments, line + 1);
+    t->segments[i].fileStart = 0;
+    Join(t->segments);
+}
+
+void RecoveryKeeper::LinesInserted(int window, std::int32_t first, std::int32_t count)
+{
+    Tracked* t = TrackedFor(window);
+    if (t == nullptr) {
+        return;
+    }
+    ++t->changes;
+    if (!CatchUp(*t, text::Buffer(window)->lineCount, count)) {
+        return;
+    }
+    if (first < 1 || first > t->mappedLines + 1) {
+        t->mapped = false;
+        return;
+    }
+    const std::size_t i = SplitAt(t->segments, first);
+    t->segments.insert(t->segments.begin() + static_cast<std::ptrdiff_t>(i), Segment{0, count});
+    t->mappedLines += count;
+    Join(t->segments);
+}
+
+void RecoveryKeeper::LinesDeleted(int window, std::int32_t first, std::int32_t count)
+{
+    Tracked* t = TrackedFor(window);
+    if (t == nullptr) {
+        return;
+    }
+    ++t->changes;
+    if (!CatchUp(*t, text::Buffer(window)->lineCount, -count)) {
+        return;
+    }
+    if (first < 1 || static_cast<std::int64_t>(first) + count - 1 > t->mappedLines) {
+        t->mapped = false;
+        return;
+    }
+    const std::size_t i = SplitAt(t->segments, first);
+    const std::size_t j = SplitAt(t->segments, first + count);
+    t->segments.erase(t->segments.begin() + static_cast<std::ptrdiff_t>(i),
+                      t->segments.begin() + static_cast<std::ptrdiff_t>(j));
+    t->mappedLines -= count;
+    Join(t->segments);
+}
+
+void RecoveryKeeper::Touched(int window)
+{
+    if (Tracked* t = TrackedFor(window)) {
+        ++t->changes;
+    }
+}
+
+void RecoveryKeeper::Repainted(int window)
+{
+    Tracked* t = TrackedFor(window);
+    if (t == nullptr) {
+        return;
+    }
+    ++t->changes;
+    const text::BufferRecord& b = *text::Buffer(window);
+    if (b.changed == 0) {
+        Rebase(*t, b);
+    }
+}
+
+RecoveryImage RecoveryKeeper::ImageFor(int window, Tracked* t)
+{
+    const text::BufferRecord& b = *text::Buffer(window);
+    const bool sameFile = t != nullptr && t->mapped && !NeverSaved(b) &&
+                          b.fileSize >= wholeTextLimit_ && b.fileName == t->baseName &&
+                          b.fileSize == t->baseSize && b.fileTime == t->baseTime;
+    if (!sameFile || !CatchUp(*t, b.lineCount, 0)) {
+        return ImageOf(window, b);
+    }
+    RecoveryImage image = ImageHead(window, b);
+    std::int32_t line = 1;
+    for (const Segment& segment : t->segments) {
+        image.pieces.push_back({segment.fileStart, segment.count});
+        if (segment.fileStart == 0) {
+            for (std::int32_t i = 0; i < segment.count; ++i) {
+                image.lines.push_back(text::GetLineText(text::LineNumber(line + i), window));
+            }
+        }
+        line += segment.count;
+    }
+    // The lines not yet read are the rest of the file.
+    if (b.eofInMemory == 0) {
+        image.pieces.push_back({t->fileLinesRead + 1, 0});
+    }
+    return image;
 }
 
 bool RecoveryKeeper::WriteAll()
@@ -579,20 +929,19 @@ bool RecoveryKeeper::WriteAll()
         if (l.buffer->changed == 0) {
             continue;
         }
-        // The write time is not part of the comparison: only a changed text or state is
-        // written again.
-        RecoveryImage image = ImageOf(l.window, *l.buffer);
-        const std::int64_t writtenAt = image.writtenAt;
-        image.writtenAt = 0;
-        // The file ends in the checksum of what precedes it, which stands for the whole.
-        const std::string unstamped = EncodeRecovery(image);
-        const std::uint32_t checksum =
-            static_cast<std::uint32_t>(Reader(unstamped.substr(unstamped.size() - 4)).Unsigned(4));
+        Tracked* t = TrackedFor(l.window);
+        const text::WindowRecord* w = text::Window(l.window);
+        if (t == nullptr || w == nullptr) {
+            continue;
+        }
         Kept* kept = nullptr;
         for (Kept& k : kept_) {
             kept = k.bufferId == l.buffer->bufferId ? &k : kept;
         }
-        if (kept != nullptr && kept->checksum == checksum) {
+        // Only a buffer changed since its file was written (text or cursor) is written again.
+        const Kept now{l.buffer->bufferId, t->changes, w->cursorLine.value, w->cursorColumn.value};
+        if (kept != nullptr && kept->changes == now.changes && kept->cursorLine == now.cursorLine &&
+            kept->cursorColumn == now.cursorColumn) {
             continue;
         }
         if (!EnsureOwner()) {
@@ -600,8 +949,7 @@ bool RecoveryKeeper::WriteAll()
             ok = false;
             break;
         }
-        image.writtenAt = writtenAt;
-        if (!WriteFile(FileFor(l.buffer->bufferId), EncodeRecovery(image))) {
+        if (!WriteFile(FileFor(l.buffer->bufferId), EncodeRecovery(ImageFor(l.window, t)))) {
             ToldOnce("The recovery file of " +
                      (NeverSaved(*l.buffer) ? std::string("a new buffer") : l.buffer->fileName) +
                      " cannot be written in " + directory_);
@@ -609,9 +957,9 @@ bool RecoveryKeeper::WriteAll()
             continue;
         }
         if (kept == nullptr) {
-            kept_.push_back({l.buffer->bufferId, checksum});
+            kept_.push_back(now);
         } else {
-            kept->checksum = checksum;
+            *kept = now;
         }
     }
     return ok;
@@ -622,7 +970,15 @@ void RecoveryKeeper::Poll()
     if (!Enabled()) {
         return;
     }
-    ChainForwarder();
+    if (!ChainForwarder()) {
+        // Notices went elsewhere for a while: every buffer counts as changed and is kept whole
+        // until it is the same as its file again.
+        for (Tracked& t : tracked_) {
+            ++t.changes;
+            t.mapped = false;
+            t.segments.clear();
+        }
+    }
     RemoveStale();
     if (!dirty_) {
         return;
@@ -687,21 +1043,27 @@ int RecoveryKeeper::RecoverOrphans()
             return recovered;
         }
         text::BufferRecord& b = *text::Windows().currentBuffer;
+        const int window = text::Windows().currentNumber;
+        if (image.pieces.empty()) {
+            CopyTextForm(image, b);
+            for (std::size_t i = 0; i < image.lines.size(); ++i) {
+                (void)text::PutLine(image.lines[i],
+                                    text::LineNumber(static_cast<std::int32_t>(i + 1)), window,
+                                    false);
+            }
+        } else if (!RebuildFromFile(image, window, problem)) {
+            messages.ShowWarning("Recovery", name + ": " + problem + "; left for later");
+            text::DeleteWindow();
+            continue;
+        }
         // Taken over under this process's name in one step: another editor recovering at the
         // same moment cannot take it too.
         if (FileRename(orphan.path, FileFor(b.bufferId)) != 0) {
             text::DeleteWindow();
             continue;
         }
-        const int window = text::Windows().currentNumber;
-        CopyTextForm(image, b);
-        for (std::size_t i = 0; i < image.lines.size(); ++i) {
-            (void)text::PutLine(image.lines[i], text::LineNumber(static_cast<std::int32_t>(i + 1)),
-                                window, false);
-        }
         if (!image.neverSaved) {
-            // The text is all in memory: the file on disk is not read, and not written until the
-            // user saves.
+            // The text is all in memory: the file on disk is not written until the user saves.
             b.fileName = image.fileName;
             b.sourceName = image.fileName;
             b.fileSize = image.fileSize;
@@ -712,12 +1074,12 @@ int RecoveryKeeper::RecoverOrphans()
         text::WindowRecord& w = *text::Windows().current;
         w.cursorLine = text::LineNumber(image.cursorLine);
         w.cursorColumn = text::Column(image.cursorColumn);
-        kept_.push_back({b.bufferId, 0});
+        // Written again at the next idle point, under this process's name.
+        kept_.push_back({b.bufferId, ~std::uint64_t{0}, 0, 0});
         dirty_ = true;
         ++recovered;
         const std::string shown = image.neverSaved ? std::string("new buffer") : image.fileName;
-        messages.ShowStatus("Recovered " + shown + " (" + std::to_string(image.lines.size()) +
-                            " lines)");
+        messages.ShowStatus("Recovered " + shown + " (" + std::to_string(b.lineCount) + " lines)");
         if (!image.neverSaved) {
             std::int64_t size = 0;
             std::int64_t time = 0;

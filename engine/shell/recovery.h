@@ -1,8 +1,8 @@
-// Recovery files: for every buffer with unsaved changes, a whole copy of its text and file state
-// in the recovery directory, written when the editor has been idle a moment after a change and
-// at least every half minute while changes go on, so that a crash, a kill or a power cut loses
-// at most the last moments of typing. A later editor finds the files whose owner is gone and
-// opens their buffers again.
+// Recovery files: for every buffer with unsaved changes, a copy of its text and file state in
+// the recovery directory (for a large file only the lines that differ from the file on disk),
+// written when the editor has been idle a moment after a change and at least every half minute
+// while changes go on, so that a crash, a kill or a power cut loses at most the last moments of
+// typing. A later editor finds the files whose owner is gone and opens their buffers again.
 //
 // Files of one editor process are named "KOV<pid>_<buffer id>.REC"; the lock file
 // "KOV<pid>.LCK" says the process is running, so that two editors never take or delete each
@@ -16,6 +16,10 @@
 #include <string_view>
 #include <vector>
 
+namespace kov::text {
+struct BufferRecord;
+}
+
 namespace kov::shell {
 
 inline constexpr std::string_view kRecoveryExtension = ".REC";
@@ -24,6 +28,18 @@ inline constexpr std::string_view kRecoverySubdirectory = "RECOVER";
 // About 2 s and 30 s in ticks of 55 ms.
 inline constexpr std::int32_t kRecoveryIdleTicks = 36;
 inline constexpr std::int32_t kRecoveryLongestTicks = 545;
+
+// Files at least this large are kept as the lines that differ from the file on disk and runs of
+// the file's own lines, not as their whole text.
+inline constexpr std::int64_t kRecoveryWholeTextLimit = 1 << 20;
+
+// A run of the result text: count lines of the file on disk from line fileStart on (count 0:
+// from there to the end of the file), or with fileStart 0 the next count literal lines.
+struct RecoveryPiece
+{
+    std::int32_t fileStart = 0;
+    std::int32_t count = 0;
+};
 
 // What a recovery file holds: enough to rebuild the buffer exactly.
 struct RecoveryImage
@@ -41,6 +57,10 @@ struct RecoveryImage
     std::int32_t cursorLine = 1;
     std::int32_t cursorColumn = 1;
     std::vector<std::string> lines; // in the in-editing form
+    // Empty: lines is the whole text. Otherwise the text is these pieces in order, the literal
+    // ones taking their lines from lines, the others from the file on disk, which must still
+    // have the size and time recorded.
+    std::vector<RecoveryPiece> pieces;
 };
 
 // The bytes of a recovery file: magic, version, body length, the body and a CRC-32 of all
@@ -90,20 +110,63 @@ public:
     // The number recovered.
     int RecoverOrphans();
 
+    // Buffers whose file is at least this large keep only what differs from the file on disk.
+    void SetWholeTextLimit(std::int64_t bytes) { wholeTextLimit_ = bytes; }
+
     // The recovery file of this process for a buffer id.
     std::string FileFor(std::uint16_t bufferId) const;
 
-    // A change, or what may have made one (a key, a macro run): the change observer chain and
-    // the engine's key and macro paths note it. Only a buffer whose text differs from its file
-    // is written again at the next idle point.
+    // A change, or what may have made one (a key, a macro run): the engine's key and macro
+    // paths note it, so that the idle rule runs. Which buffers are written again is told by
+    // the change notices of the text store, which count each buffer's changes.
     void NoteChange();
 
+    // The text store's notices for the buffer shown in window: a line's text replaced, lines
+    // inserted or deleted, something else changed, the window painted whole (after a load or
+    // a save among others).
+    void LineReplaced(int window, std::int32_t line);
+    void LinesInserted(int window, std::int32_t first, std::int32_t count);
+    void LinesDeleted(int window, std::int32_t first, std::int32_t count);
+    void Touched(int window);
+    void Repainted(int window);
+
 private:
+    // A run of a buffer's lines: count lines of its file from fileStart on, or new text
+    // (fileStart 0).
+    struct Segment
+    {
+        std::int32_t fileStart = 0;
+        std::int32_t count = 0;
+    };
+    // What the keeper follows of each buffer: a count of its changes and, from the last time it
+    // was the same as its file, which of its lines are the file's and which are new.
+    struct Tracked
+    {
+        std::uint16_t bufferId = 0;
+        std::uint64_t changes = 0;
+        bool mapped = false; // the segments hold; otherwise the whole text is kept
+        std::string baseName;
+        std::int64_t baseSize = 0;
+        std::int64_t baseTime = 0;
+        std::int32_t fileLinesRead = 0; // lines the buffer has read from its file
+        std::int32_t mappedLines = 0;   // lines the segments cover
+        std::vector<Segment> segments;
+    };
     struct Kept
     {
         std::uint16_t bufferId = 0;
-        std::uint32_t checksum = 0; // of the bytes last written
+        std::uint64_t changes = 0; // the count of changes when it was written
+        std::int32_t cursorLine = 0;
+        std::int32_t cursorColumn = 0;
     };
+
+    Tracked* TrackedFor(int window);
+    // Starts following the buffer afresh as the same as its file.
+    static void Rebase(Tracked& t, const text::BufferRecord& b);
+    // Counts lines the buffer read from its file since the last notice; false (and the map is
+    // given up) when the buffer has fewer lines than the map can explain.
+    static bool CatchUp(Tracked& t, std::int32_t lineCount, std::int32_t expectedChange);
+    RecoveryImage ImageFor(int window, Tracked* t);
 
     std::int32_t Now() const;
     bool EnsureOwner();
@@ -121,7 +184,9 @@ private:
     bool owner_ = false;
     bool told_ = false;
     std::int64_t lockHandle_ = -1;
+    std::int64_t wholeTextLimit_ = kRecoveryWholeTextLimit;
     std::vector<Kept> kept_;
+    std::vector<Tracked> tracked_;
 };
 
 // The keeper of the engine.

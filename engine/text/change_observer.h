@@ -3,6 +3,8 @@
 // an observer is set they are dropped.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/text/text_types.h"
 
 namespace kov::text {
@@ -18,6 +20,10 @@ public:
     virtual void LinesChanged(int /*window*/, LineNumber /*first*/, LineNumber /*last*/) {}
     // Every line from `line` to the end of the buffer changed.
     virtual void LinesChangedFrom(int /*window*/, LineNumber /*line*/) {}
+    // count lines were inserted; the first of them is now line `first`.
+    virtual void LinesInserted(int /*window*/, LineNumber /*first*/, std::int32_t /*count*/) {}
+    // count lines from line `first` on were deleted.
+    virtual void LinesDeleted(int /*window*/, LineNumber /*first*/, std::int32_t /*count*/) {}
     // The whole window needs painting again.
     virtual void FullRepaint(int /*window*/) {}
     // The document window's caption needs refreshing.

@@ -414,8 +414,10 @@ bool InsertLines(LineNumber n, std::int32_t count, int window, bool recordUndo)
             RecordLinesInserted(firstNew, added, changedBefore, window);
         EndUndoGroup(window);
     }
-    if (added > 0)
+    if (added > 0) {
         MarkChanged(w, b);
+        Changes().LinesInserted(window, firstNew, added);
+    }
     w.documentMode = documentMode;
     return ok;
 }
@@ -492,6 +494,8 @@ void DeleteLines(LineNumber n, std::int32_t count, int window, bool recordUndo, 
                 ShiftForDelete(k.anchorLine, m, d, n - 1);
         }
     }
+    if (d > 0)
+        Changes().LinesDeleted(window, n, d);
     Changes().LinesChangedFrom(window, n);
     if (undo)
         EndUndoGroup(window);

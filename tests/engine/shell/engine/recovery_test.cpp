@@ -325,6 +325,98 @@ TEST_F(RecoveryTest, UnwritableDirectoryIsToldOnce)
     EXPECT_EQ(BufferLines(1), std::vector<std::string>{"edit 2"});
 }
 
+// A file of `lines` numbered lines with DOS line ends.
+std::string NumberedFile(int lines)
+{
+    std::string text;
+    for (int i = 1; i <= lines; ++i) {
+        text += "line " + std::to_string(i) + " of the file on disk\r\n";
+    }
+    return text;
+}
+
+// A large file keeps only what differs from the file on disk: the changed lines and runs of the
+// file's own lines. Edits of every kind at random places (replaced, inserted and deleted lines,
+// at the top, inside and at the end, in a file read only in part so far) are followed, and each
+// recovery file rebuilds the buffer exactly.
+TEST_F(RecoveryTest, LargeFilesKeepOnlyWhatDiffersAndRebuildExactly)
+{
+    const fs::path file = dir / "large.txt";
+    WriteBytes(file, NumberedFile(3000));
+    Recovery().SetWholeTextLimit(1);
+    std::mt19937 random(16);
+    for (const std::int32_t linesNow : {text::kLoadLinesNow, std::int32_t{5000}}) {
+        SCOPED_TRACE(linesNow);
+        ASSERT_TRUE(text::NewWindow());
+        const int window = text::Windows().currentNumber;
+        text::Buffer(window)->fileType = text::kFileTypeDetect;
+        ASSERT_TRUE(text::LoadFile(file.string(), linesNow, false));
+        for (int round = 0; round < 12; ++round) {
+            for (int edit = 0; edit < 6; ++edit) {
+                const std::int32_t count = text::Buffer(window)->lineCount;
+                const auto at = static_cast<std::int32_t>(random() % (count + 1)) + 1;
+                switch (random() % 3) {
+                case 0:
+                    TypeLine(window, std::min(at, count), "replaced " + std::to_string(round));
+                    break;
+                case 1:
+                    ASSERT_TRUE(text::InsertLines(text::LineNumber(at), 2, window, true));
+                    TypeLine(window, at, "inserted " + std::to_string(edit));
+                    break;
+                default:
+                    text::DeleteLines(text::LineNumber(std::min(at, count)),
+                                      static_cast<std::int32_t>(random() % 4) + 1, window, true,
+                                      false);
+                    text::Buffer(window)->changed = 1;
+                    break;
+                }
+            }
+            ASSERT_TRUE(Recovery().WriteAll());
+            const std::string bytes = ReadBytes(Recovery().FileFor(text::Buffer(window)->bufferId));
+            RecoveryImage image;
+            std::string problem;
+            ASSERT_TRUE(shell::DecodeRecovery(bytes, image, problem)) << problem;
+            EXPECT_FALSE(image.pieces.empty());
+            EXPECT_LT(image.lines.size(), 100u);
+            EXPECT_LT(bytes.size(), 8000u);
+            // Recovered as another editor would: the file becomes an orphan's and is opened.
+            const std::vector<std::string> expected = BufferLines(window);
+            Orphan(bytes, 1000 + round);
+            ASSERT_EQ(Recovery().RecoverOrphans(), 1)
+                << round << (messages.warnings.empty() ? "" : messages.warnings.back());
+            const int recovered = text::Windows().currentNumber;
+            EXPECT_EQ(BufferLines(recovered), expected) << round;
+            EXPECT_EQ(text::Buffer(recovered)->changed, 1);
+            text::SwitchToWindow(recovered);
+            text::DeleteWindow();
+            text::SwitchToWindow(window);
+        }
+        text::DeleteWindow();
+    }
+    EXPECT_TRUE(messages.warnings.empty());
+}
+
+// When the file on disk changed since, the changed lines alone cannot rebuild the text: the
+// recovery file is reported and left for later, and nothing is opened.
+TEST_F(RecoveryTest, ChangedLinesOfAFileChangedOnDiskAreLeftForLater)
+{
+    const fs::path file = dir / "large.txt";
+    WriteBytes(file, NumberedFile(500));
+    Recovery().SetWholeTextLimit(1);
+    ASSERT_TRUE(text::LoadFile(file.string(), text::kLoadLinesNow, false));
+    TypeLine(1, 10, "changed");
+    ASSERT_TRUE(Recovery().WriteAll());
+    const std::string bytes = ReadBytes(Recovery().FileFor(text::Buffer(1)->bufferId));
+    WriteBytes(file, NumberedFile(499));
+    const fs::path orphan = Orphan(bytes);
+    const int windows = text::Windows().count;
+    EXPECT_EQ(Recovery().RecoverOrphans(), 0);
+    EXPECT_EQ(text::Windows().count, windows);
+    ASSERT_EQ(messages.warnings.size(), 1u);
+    EXPECT_NE(messages.warnings[0].find("changed on disk"), std::string::npos);
+    EXPECT_TRUE(fs::exists(orphan));
+}
+
 #ifndef _WIN32
 // Two editors at once: the files of an editor that runs (its lock file there, its process
 // alive) are neither taken nor deleted; once its lock is gone they are an orphan's.
