@@ -44,6 +44,7 @@ constexpr std::uint16_t kWriteBlock = 32768;
 // A buffer changed in more places than this is kept whole: following it would cost more than
 // it saves.
 constexpr std::size_t kMostSegments = 4096;
+constexpr std::size_t kMostNewBytes = 4 << 20;
 
 std::uint32_t Crc32(std::string_view bytes)
 {
@@ -720,9 +721,10 @@ void RecoveryKeeper::Rebase(Tracked& t, const text::BufferRecord& b)
     t.baseTime = b.fileTime;
     t.fileLinesRead = b.lineCount;
     t.mappedLines = b.lineCount;
+    t.newBytes = 0;
     t.segments.clear();
     if (b.lineCount > 0) {
-        t.segments.push_back({1, b.lineCount});
+        t.segments.push_back({1, b.lineCount, {}});
     }
 }
 
@@ -740,14 +742,11 @@ bool RecoveryKeeper::CatchUp(Tracked& t, std::int32_t lineCount, std::int32_t ex
     }
     if (read > 0) {
         const auto n = static_cast<std::int32_t>(read);
-        Segment& last = t.segments.empty() ? t.segments.emplace_back() : t.segments.back();
-        if (last.fileStart != 0 && last.fileStart + last.count == t.fileLinesRead + 1) {
-            last.count += n;
+        if (!t.segments.empty() && t.segments.back().fileStart != 0 &&
+            t.segments.back().fileStart + t.segments.back().count == t.fileLinesRead + 1) {
+            t.segments.back().count += n;
         } else {
-            t.segments.push_back({t.fileLinesRead + 1, n});
-        }
-        if (t.segments.front().count == 0) {
-            t.segments.erase(t.segments.begin());
+            t.segments.push_back({t.fileLinesRead + 1, n, {}});
         }
         t.fileLinesRead += n;
         t.mappedLines += n;
@@ -769,13 +768,17 @@ template <typename Segments> std::size_t SplitAt(Segments& segments, std::int32_
         }
         if (n < first + count) {
             const std::int32_t k = n - first;
-            auto tail = segments[i];
+            auto& head = segments[i];
+            std::remove_reference_t<decltype(head)> tail;
+            tail.fileStart = head.fileStart == 0 ? 0 : head.fileStart + k;
             tail.count = count - k;
-            if (tail.fileStart != 0) {
-                tail.fileStart += k;
+            if (head.fileStart == 0) {
+                tail.text.assign(std::make_move_iterator(head.text.begin() + k),
+                                 std::make_move_iterator(head.text.end()));
+                head.text.resize(static_cast<std::size_t>(k));
             }
-            segments[i].count = k;
-            segments.insert(segments.begin() + static_cast<std::ptrdiff_t>(i + 1), tail);
+            head.count = k;
+            segments.insert(segments.begin() + static_cast<std::ptrdiff_t>(i + 1), std::move(tail));
             return i + 1;
         }
         first += count;
@@ -799,10 +802,15 @@ template <typename Segments> void Join(Segments& segments)
                 last.fileStart != 0 && last.fileStart + last.count == segments[i].fileStart;
             if (bothNew || followOn) {
                 last.count += segments[i].count;
+                last.text.insert(last.text.end(), std::make_move_iterator(segments[i].text.begin()),
+                                 std::make_move_iterator(segments[i].text.end()));
                 continue;
             }
         }
-        segments[out++] = segments[i];
+        if (out != i) {
+            segments[out] = std::move(segments[i]);
+        }
+        ++out;
     }
     segments.resize(out);
 }
@@ -825,8 +833,20 @@ void RecoveryKeeper::LineReplaced(int window, std::int32_t line)
     }
     const std::size_t i = SplitAt(t->segments, line);
     (void)SplitAt(t->segments, line + 1);
-    t->segments[i].fileStart = 0;
+    Segment& replaced = t->segments[i];
+    // The line was just put: the store finds it at once.
+    const std::string text = text::GetLineText(text::LineNumber(line), window);
+    if (replaced.fileStart == 0 && !replaced.text.empty()) {
+        t->newBytes -= std::min(t->newBytes, replaced.text[0].size());
+    }
+    t->newBytes += text.size();
+    replaced.fileStart = 0;
+    replaced.text.assign(1, text);
     Join(t->segments);
+    if (t->newBytes > kMostNewBytes) {
+        t->mapped = false;
+        t->segments.clear();
+    }
 }
 
 void RecoveryKeeper::LinesInserted(int window, std::int32_t first, std::int32_t count)
@@ -844,7 +864,10 @@ void RecoveryKeeper::LinesInserted(int window, std::int32_t first, std::int32_t 
         return;
     }
     const std::size_t i = SplitAt(t->segments, first);
-    t->segments.insert(t->segments.begin() + static_cast<std::ptrdiff_t>(i), Segment{0, count});
+    // New lines are empty until they are put.
+    t->segments.insert(
+        t->segments.begin() + static_cast<std::ptrdiff_t>(i),
+        Segment{0, count, std::vector<std::string>(static_cast<std::size_t>(count))});
     t->mappedLines += count;
     Join(t->segments);
 }
@@ -865,6 +888,11 @@ void RecoveryKeeper::LinesDeleted(int window, std::int32_t first, std::int32_t c
     }
     const std::size_t i = SplitAt(t->segments, first);
     const std::size_t j = SplitAt(t->segments, first + count);
+    for (std::size_t k = i; k < j; ++k) {
+        for (const std::string& gone : t->segments[k].text) {
+            t->newBytes -= std::min(t->newBytes, gone.size());
+        }
+    }
     t->segments.erase(t->segments.begin() + static_cast<std::ptrdiff_t>(i),
                       t->segments.begin() + static_cast<std::ptrdiff_t>(j));
     t->mappedLines -= count;
@@ -901,15 +929,9 @@ RecoveryImage RecoveryKeeper::ImageFor(int window, Tracked* t)
         return ImageOf(window, b);
     }
     RecoveryImage image = ImageHead(window, b);
-    std::int32_t line = 1;
     for (const Segment& segment : t->segments) {
         image.pieces.push_back({segment.fileStart, segment.count});
-        if (segment.fileStart == 0) {
-            for (std::int32_t i = 0; i < segment.count; ++i) {
-                image.lines.push_back(text::GetLineText(text::LineNumber(line + i), window));
-            }
-        }
-        line += segment.count;
+        image.lines.insert(image.lines.end(), segment.text.begin(), segment.text.end());
     }
     // The lines not yet read are the rest of the file.
     if (b.eofInMemory == 0) {

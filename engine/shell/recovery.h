@@ -132,11 +132,12 @@ public:
 
 private:
     // A run of a buffer's lines: count lines of its file from fileStart on, or new text
-    // (fileStart 0).
+    // (fileStart 0) kept here as it was put, so that writing it needs no walk to its lines.
     struct Segment
     {
         std::int32_t fileStart = 0;
         std::int32_t count = 0;
+        std::vector<std::string> text;
     };
     // What the keeper follows of each buffer: a count of its changes and, from the last time it
     // was the same as its file, which of its lines are the file's and which are new.
@@ -150,6 +151,7 @@ private:
         std::int64_t baseTime = 0;
         std::int32_t fileLinesRead = 0; // lines the buffer has read from its file
         std::int32_t mappedLines = 0;   // lines the segments cover
+        std::size_t newBytes = 0;       // of the new text the segments hold
         std::vector<Segment> segments;
     };
     struct Kept
