@@ -819,6 +819,7 @@ template <typename Segments> void Join(Segments& segments)
 
 void RecoveryKeeper::LineReplaced(int window, std::int32_t line)
 {
+    NoteChange();
     Tracked* t = TrackedFor(window);
     if (t == nullptr) {
         return;
@@ -851,6 +852,7 @@ void RecoveryKeeper::LineReplaced(int window, std::int32_t line)
 
 void RecoveryKeeper::LinesInserted(int window, std::int32_t first, std::int32_t count)
 {
+    NoteChange();
     Tracked* t = TrackedFor(window);
     if (t == nullptr) {
         return;
@@ -874,6 +876,7 @@ void RecoveryKeeper::LinesInserted(int window, std::int32_t first, std::int32_t 
 
 void RecoveryKeeper::LinesDeleted(int window, std::int32_t first, std::int32_t count)
 {
+    NoteChange();
     Tracked* t = TrackedFor(window);
     if (t == nullptr) {
         return;
@@ -901,6 +904,7 @@ void RecoveryKeeper::LinesDeleted(int window, std::int32_t first, std::int32_t c
 
 void RecoveryKeeper::Touched(int window)
 {
+    NoteChange();
     if (Tracked* t = TrackedFor(window)) {
         ++t->changes;
     }
@@ -908,6 +912,7 @@ void RecoveryKeeper::Touched(int window)
 
 void RecoveryKeeper::Repainted(int window)
 {
+    NoteChange();
     Tracked* t = TrackedFor(window);
     if (t == nullptr) {
         return;
@@ -1042,78 +1047,125 @@ std::vector<OrphanFile> RecoveryKeeper::Orphans() const
 int RecoveryKeeper::RecoverOrphans()
 {
     int recovered = 0;
-    platform::MessageService& messages = platform::Messages();
     for (const OrphanFile& orphan : Orphans()) {
-        const std::string name = std::filesystem::path(orphan.path).filename().string();
+        const RecoverResult result = RecoverOrphan(orphan.path);
+        if (result == RecoverResult::Stopped) {
+            break;
+        }
+        recovered += result == RecoverResult::Recovered ? 1 : 0;
+    }
+    RemoveLeftovers();
+    return recovered;
+}
+
+std::vector<OrphanSummary> RecoveryKeeper::SummarizeOrphans() const
+{
+    std::vector<OrphanSummary> summaries;
+    for (const OrphanFile& orphan : Orphans()) {
+        OrphanSummary& summary = summaries.emplace_back();
+        summary.path = orphan.path;
         std::string bytes;
         RecoveryImage image;
-        std::string problem;
         if (!ReadWhole(orphan.path, bytes)) {
-            messages.ShowWarning("Recovery", name + ": cannot be read; skipped");
+            summary.problem = "cannot be read";
             continue;
         }
-        if (!DecodeRecovery(bytes, image, problem)) {
-            messages.ShowWarning("Recovery", name + ": " + problem + "; skipped");
+        summary.bytes = bytes.size();
+        if (!DecodeRecovery(bytes, image, summary.problem)) {
             continue;
         }
-        if (!EnsureOwner()) {
-            ToldOnce("Recovery files cannot be written in " + directory_);
-            return recovered;
-        }
-        if (!text::NewWindow()) {
-            messages.ShowWarning("Recovery", name + ": no window for it; left for later");
-            return recovered;
-        }
-        text::BufferRecord& b = *text::Windows().currentBuffer;
-        const int window = text::Windows().currentNumber;
-        if (image.pieces.empty()) {
-            CopyTextForm(image, b);
-            for (std::size_t i = 0; i < image.lines.size(); ++i) {
-                (void)text::PutLine(image.lines[i],
-                                    text::LineNumber(static_cast<std::int32_t>(i + 1)), window,
-                                    false);
-            }
-        } else if (!RebuildFromFile(image, window, problem)) {
-            messages.ShowWarning("Recovery", name + ": " + problem + "; left for later");
-            text::DeleteWindow();
-            continue;
-        }
-        // Taken over under this process's name in one step: another editor recovering at the
-        // same moment cannot take it too.
-        if (FileRename(orphan.path, FileFor(b.bufferId)) != 0) {
-            text::DeleteWindow();
-            continue;
-        }
-        if (!image.neverSaved) {
-            // The text is all in memory: the file on disk is not written until the user saves.
-            b.fileName = image.fileName;
-            b.sourceName = image.fileName;
-            b.fileSize = image.fileSize;
-            b.fileTime = image.fileTime;
-        }
-        b.eofInMemory = 1;
-        b.changed = 1;
-        text::WindowRecord& w = *text::Windows().current;
-        w.cursorLine = text::LineNumber(image.cursorLine);
-        w.cursorColumn = text::Column(image.cursorColumn);
-        // Written again at the next idle point, under this process's name.
-        kept_.push_back({b.bufferId, ~std::uint64_t{0}, 0, 0});
-        dirty_ = true;
-        ++recovered;
-        const std::string shown = image.neverSaved ? std::string("new buffer") : image.fileName;
-        messages.ShowStatus("Recovered " + shown + " (" + std::to_string(b.lineCount) + " lines)");
-        if (!image.neverSaved) {
-            std::int64_t size = 0;
-            std::int64_t time = 0;
-            const bool present = text::FileGetSize(image.fileName, size) == 0 &&
-                                 FileGetTime(image.fileName, time) == 0;
-            if (!present || size != image.fileSize || time != image.fileTime) {
-                messages.ShowWarning("Recovery", image.fileName +
-                                                     (present ? " changed on disk" : " is gone") +
-                                                     " since; the recovered text is kept");
-            }
+        summary.shownName = image.neverSaved ? std::string("(new buffer)") : image.fileName;
+        summary.writtenAt = image.writtenAt;
+        summary.changedLines = image.lines.size();
+    }
+    return summaries;
+}
+
+bool RecoveryKeeper::DiscardOrphan(const std::string& path)
+{
+    for (const OrphanFile& orphan : Orphans()) {
+        if (orphan.path == path) {
+            return FileDelete(path) == 0;
         }
     }
+    return false;
+}
+
+RecoveryKeeper::RecoverResult RecoveryKeeper::RecoverOrphan(const std::string& path)
+{
+    platform::MessageService& messages = platform::Messages();
+    const std::string name = std::filesystem::path(path).filename().string();
+    std::string bytes;
+    RecoveryImage image;
+    std::string problem;
+    if (!ReadWhole(path, bytes)) {
+        messages.ShowWarning("Recovery", name + ": cannot be read; skipped");
+        return RecoverResult::Skipped;
+    }
+    if (!DecodeRecovery(bytes, image, problem)) {
+        messages.ShowWarning("Recovery", name + ": " + problem + "; skipped");
+        return RecoverResult::Skipped;
+    }
+    if (!EnsureOwner()) {
+        ToldOnce("Recovery files cannot be written in " + directory_);
+        return RecoverResult::Stopped;
+    }
+    if (!text::NewWindow()) {
+        messages.ShowWarning("Recovery", name + ": no window for it; left for later");
+        return RecoverResult::Stopped;
+    }
+    text::BufferRecord& b = *text::Windows().currentBuffer;
+    const int window = text::Windows().currentNumber;
+    if (image.pieces.empty()) {
+        CopyTextForm(image, b);
+        for (std::size_t i = 0; i < image.lines.size(); ++i) {
+            (void)text::PutLine(image.lines[i], text::LineNumber(static_cast<std::int32_t>(i + 1)),
+                                window, false);
+        }
+    } else if (!RebuildFromFile(image, window, problem)) {
+        messages.ShowWarning("Recovery", name + ": " + problem + "; left for later");
+        text::DeleteWindow();
+        return RecoverResult::Skipped;
+    }
+    // Taken over under this process's name in one step: another editor recovering at the
+    // same moment cannot take it too.
+    if (FileRename(path, FileFor(b.bufferId)) != 0) {
+        text::DeleteWindow();
+        return RecoverResult::Skipped;
+    }
+    if (!image.neverSaved) {
+        // The text is all in memory: the file on disk is not written until the user saves.
+        b.fileName = image.fileName;
+        b.sourceName = image.fileName;
+        b.fileSize = image.fileSize;
+        b.fileTime = image.fileTime;
+    }
+    b.eofInMemory = 1;
+    b.changed = 1;
+    text::WindowRecord& w = *text::Windows().current;
+    w.cursorLine = text::LineNumber(image.cursorLine);
+    w.cursorColumn = text::Column(image.cursorColumn);
+    // Written again at the next idle point, under this process's name.
+    kept_.push_back({b.bufferId, ~std::uint64_t{0}, 0, 0});
+    dirty_ = true;
+    const std::string shown = image.neverSaved ? std::string("new buffer") : image.fileName;
+    messages.ShowStatus("Recovered " + shown + " (" + std::to_string(b.lineCount) + " lines)");
+    if (!image.neverSaved) {
+        std::int64_t size = 0;
+        std::int64_t time = 0;
+        const bool present =
+            text::FileGetSize(image.fileName, size) == 0 && FileGetTime(image.fileName, time) == 0;
+        if (!present || size != image.fileSize || time != image.fileTime) {
+            messages.ShowWarning("Recovery", image.fileName +
+                                                 (present ? " changed on disk" : " is gone") +
+                                                 " since; the recovered text is kept");
+        }
+    }
+    return RecoverResult::Recovered;
+}
+
+void RecoveryKeeper::RemoveLeftovers()
+{
     // Writes left halfway and lock files of editors that are gone.
     std::vector<std::string> leftovers;
     std::error_code ec;
@@ -1136,7 +1188,6 @@ int RecoveryKeeper::RecoverOrphans()
     for (const std::string& path : leftovers) {
         (void)FileDelete(path);
     }
-    return recovered;
 }
 
 } // namespace kov::shell

@@ -81,6 +81,18 @@ struct OrphanFile
     int ownerPid = 0;
 };
 
+// What the start-up list shows of an orphan: its file (or "(new buffer)"), when it was written,
+// its size and changed lines, or why it cannot be recovered.
+struct OrphanSummary
+{
+    std::string path;
+    std::string shownName;
+    std::int64_t writtenAt = 0;
+    std::uint64_t bytes = 0;
+    std::size_t changedLines = 0;
+    std::string problem; // empty for a good file
+};
+
 class RecoveryKeeper
 {
 public:
@@ -109,6 +121,20 @@ public:
     // this process's; a damaged one is reported and left. Reports go to the message service.
     // The number recovered.
     int RecoverOrphans();
+
+    // The orphans one by one, for a list the user chooses from.
+    std::vector<OrphanSummary> SummarizeOrphans() const;
+    enum class RecoverResult
+    {
+        Recovered,
+        Skipped, // reported and left
+        Stopped  // nothing more can be recovered in this run
+    };
+    RecoverResult RecoverOrphan(const std::string& path);
+    // Deletes a recovery file whose owner is gone; false for any other file.
+    bool DiscardOrphan(const std::string& path);
+    // Removes writes left halfway and lock files of editors that are gone.
+    void RemoveLeftovers();
 
     // Buffers whose file is at least this large keep only what differs from the file on disk.
     void SetWholeTextLimit(std::int64_t bytes) { wholeTextLimit_ = bytes; }

@@ -9,6 +9,7 @@
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/runtime_host.h"
 #include "engine/shell/engine.h"
+#include "engine/shell/recovery.h"
 #include "engine/shell/win32/error_box_win32.h"
 #include "engine/shell/win32/shell_win32.h"
 
@@ -65,7 +66,9 @@ void StartEngine(const std::string& programDirectory)
     a.rt = std::make_unique<runtime::Runtime>(&a.host);
     a.rt->SetProgramDirectory(programDirectory);
     a.engine = std::make_unique<Engine>(WindowsRecord(), *a.rt);
-    a.engine->Start();
+    EngineConfig config;
+    config.recoveryDirectory = RecoveryDirectoryFromEnvironment(programDirectory);
+    a.engine->Start(config);
     // Keystroke macros record through the journal hook and play by injected input.
     runtime::keys::win32::InstallWindowsKeyMacros();
     runtime::keys::win32::WindowsKeyMacros().showState = &ShowRecordState;

@@ -20,11 +20,13 @@
 #include "engine/shell/engine.h"
 #include "engine/shell/engine_calls.h"
 #include "engine/shell/environment.h"
+#include "engine/shell/recovery.h"
 #include "engine/shell/shell_state.h"
 #include "engine/shell/win32/bitmap_drawing.h"
 #include "engine/shell/win32/dialog_services.h"
 #include "engine/shell/win32/engine_wiring.h"
 #include "engine/shell/win32/list_control.h"
+#include "engine/shell/win32/recovery_dialog.h"
 #include "engine/shell/win32/view_control.h"
 #include "engine/text/buffer_record.h"
 #include "engine/text/engine_state.h"
@@ -625,6 +627,8 @@ bool StartUp(const char* commandLine, int showCommand)
     if (s.status) {
         UpdateWindow(s.status);
     }
+    // Unsaved changes an editor left when it ended without closing are offered back.
+    (void)OfferRecovery(s.instance, s.frame);
     UpdateWindow(s.frame);
     return true;
 }
