@@ -116,6 +116,10 @@ MACRO KOV_BEGIN
     RM('MENUS^MN_BUILD');
     RM('TOOLBOX^TB_BUILD');
     EOF_CR = 1;
+    RM('SESSION^SESSION_OPTIONS');
+    if (PARAM_COUNT == 0) {
+        RM('SESSION^SESSION_REOPEN');
+    }
     RM('PARMLOAD');
 }
 
@@ -346,11 +350,14 @@ MACRO ASK_ONE
 // each changed file is saved or left as the user answers.
 MACRO EXIT
 {
-    INT i, answer;
+    INT i, answer, keep;
+    RETURN_INT = 0;
+    RM('SESSION^SESSION_CLOSING');
+    keep = RETURN_INT;
     RETURN_INT = 0;
     for (i = 1; i <= WINDOW_COUNT; i++) {
         SWITCH_WINDOW(i);
-        if (FILE_CHANGED) {
+        if (FILE_CHANGED && !keep) {
             answer = ASK_SAVE(FILE_NAME);
             if (answer == 0) {
                 MAKE_MESSAGE('Not closed.');
@@ -364,6 +371,7 @@ MACRO EXIT
             }
         }
     }
+    RM('SESSION^SESSION_KEEP');
     RETURN_INT = 1;
     QUIT(0);
 }

@@ -11,6 +11,7 @@
 #include "common/text_string.h"
 #include "engine/shell/builtins/shell_loop.h"
 #include "engine/shell/engine.h"
+#include "engine/shell/recovery.h"
 #include "engine/shell/scrambler.h"
 #include "engine/text/file_load.h"
 #include "engine/text/line_store.h"
@@ -93,6 +94,13 @@ static std::uint32_t KovlibDecypherStr(TextString* text, const TextString* key)
     return 1;
 }
 
+// Keeps the recovery files of the changed buffers past the clean end that follows, so that
+// they come back at the next start; 1 when they were all written.
+static std::uint32_t KovlibKeepUnsaved()
+{
+    return kov::shell::Recovery().KeepForNextStart() ? 1 : 0;
+}
+
 } // extern "C"
 
 namespace kov::shell {
@@ -119,6 +127,7 @@ const EngineExport kExports[] = {
     {"WCMDISENABLED", Address(&KovlibWcmdIsEnabled)},
     {"ENCRYPTSTR", Address(&KovlibEncryptStr)},
     {"DECYPHERSTR", Address(&KovlibDecypherStr)},
+    {"KOV_KEEPUNSAVED", Address(&KovlibKeepUnsaved)},
 };
 
 } // namespace

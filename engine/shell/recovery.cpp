@@ -20,6 +20,7 @@
 
 #include "common/buffered_file.h"
 #include "common/file_system.h"
+#include "engine/platform/frame.h"
 #include "engine/platform/platform.h"
 #include "engine/shell/configuration.h"
 #include "engine/text/change_observer.h"
@@ -556,8 +557,11 @@ void RecoveryKeeper::Stop()
     }
     UnchainForwarder();
     for (const Kept& kept : kept_) {
-        (void)FileDelete(FileFor(kept.bufferId));
+        if (!keeping_) {
+            (void)FileDelete(FileFor(kept.bufferId));
+        }
     }
+    keeping_ = false;
     kept_.clear();
     tracked_.clear();
     if (owner_) {
@@ -657,8 +661,21 @@ bool RecoveryKeeper::WriteFile(const std::string& path, const std::string& bytes
     return true;
 }
 
+bool RecoveryKeeper::KeepForNextStart()
+{
+    if (!Enabled()) {
+        return false;
+    }
+    const bool written = WriteAll();
+    keeping_ = true;
+    return written;
+}
+
 void RecoveryKeeper::RemoveStale()
 {
+    if (keeping_) {
+        return;
+    }
     const std::vector<LiveBuffer> live = LiveBuffers();
     for (std::size_t i = 0; i < kept_.size();) {
         bool stillChanged = false;
@@ -1145,6 +1162,10 @@ RecoveryKeeper::RecoverResult RecoveryKeeper::RecoverOrphan(const std::string& p
     text::WindowRecord& w = *text::Windows().current;
     w.cursorLine = text::LineNumber(image.cursorLine);
     w.cursorColumn = text::Column(image.cursorColumn);
+    // On screen, the window is shown as the macros show theirs.
+    if (platform::HasWindowSystem()) {
+        platform::Frame().ShowDocumentWindow(window);
+    }
     // Written again at the next idle point, under this process's name.
     kept_.push_back({b.bufferId, ~std::uint64_t{0}, 0, 0});
     dirty_ = true;

@@ -100,8 +100,14 @@ public:
     // turns recovery off. Nothing is created until a buffer first needs a file.
     void Start(const std::string& directory, std::int32_t idleTicks = kRecoveryIdleTicks,
                std::int32_t longestTicks = kRecoveryLongestTicks);
-    // The clean end: removes this process's recovery files and its lock file.
+    // The clean end: removes this process's recovery files (unless they are kept for the next
+    // start) and its lock file.
     void Stop();
+    // Closing with unsaved buffers that are to come back next time: every changed buffer's
+    // file is written now, and from here on neither closing buffers nor the clean end removes
+    // any; the next start finds them as an ended editor's. False when a write failed.
+    bool KeepForNextStart();
+    bool Keeping() const { return keeping_; }
     bool Enabled() const { return !directory_.empty(); }
     const std::string& Directory() const { return directory_; }
 
@@ -211,6 +217,7 @@ private:
     std::int32_t lastChange_ = 0;
     bool owner_ = false;
     bool told_ = false;
+    bool keeping_ = false;
     std::int64_t lockHandle_ = -1;
     std::int64_t wholeTextLimit_ = kRecoveryWholeTextLimit;
     std::vector<Kept> kept_;

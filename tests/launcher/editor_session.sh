@@ -8,8 +8,8 @@ prepare_session() {
     rm -rf "$work"
     mkdir -p "$work/MAC"
     cp "$bin/KOVARA.EXE" "$bin/KOVLIB.DLL" "$work/"
-    cp "$sources/KEYS.S" "$sources/KOV.S" "$work/MAC/"
-    (cd "$work/MAC" && for s in KEYS KOV; do
+    cp "$sources/KEYS.S" "$sources/KOV.S" "$sources/SESSION.S" "$work/MAC/"
+    (cd "$work/MAC" && for s in KEYS KOV SESSION; do
         "$wine_run" "$kovc" -W "$s.S" >"$s.log" 2>&1 ||
             { echo "kovc $s.S failed"; cat "$s.log"; exit 1; }
     done)

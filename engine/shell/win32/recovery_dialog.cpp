@@ -17,7 +17,7 @@ struct DialogState
     int recovered = 0;
 };
 
-// "file <tab> written <tab> change" for one orphan.
+// "file <tab> written <tab> change <tab> folder" for one orphan.
 std::string ListLine(const OrphanSummary& orphan)
 {
     if (!orphan.problem.empty()) {
@@ -28,10 +28,16 @@ std::string ListLine(const OrphanSummary& orphan)
     if (const std::tm* local = std::localtime(&t)) {
         std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", local);
     }
-    const std::string lines =
-        orphan.changedLines == 1 ? "1 line" : std::to_string(orphan.changedLines) + " lines";
-    return orphan.shownName + "\t" + when + "\t" + lines + ", " +
-           std::to_string((orphan.bytes + 1023) / 1024) + " KB";
+    const std::string lines = orphan.changedLines == 1
+                                  ? std::string("1 line")
+                                  : std::to_string(orphan.changedLines) + " lines";
+    const std::size_t slash = orphan.shownName.find_last_of("\\/");
+    const std::string file =
+        slash == std::string::npos ? orphan.shownName : orphan.shownName.substr(slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : orphan.shownName.substr(0, slash);
+    return file + "\t" + when + "\t" + lines + ", " + std::to_string((orphan.bytes + 1023) / 1024) +
+           " KB\t" + folder;
 }
 
 void FillList(HWND dialog, const DialogState& state)
@@ -87,8 +93,8 @@ INT_PTR CALLBACK RecoveryProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_INITDIALOG: {
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         state = reinterpret_cast<DialogState*>(lParam);
-        const int stops[] = {150, 230};
-        SendDlgItemMessageA(dialog, kRecoveryList, LB_SETTABSTOPS, 2,
+        const int stops[] = {90, 170, 230};
+        SendDlgItemMessageA(dialog, kRecoveryList, LB_SETTABSTOPS, 3,
                             reinterpret_cast<LPARAM>(stops));
         FillList(dialog, *state);
         return TRUE;
@@ -134,3 +140,14 @@ int OfferRecovery(HINSTANCE instance, HWND owner)
 }
 
 } // namespace kov::shell::win32
+
+extern "C" {
+
+// KOV_KEEPUNSAVED: the recovery files of the changed buffers stay past the clean end that
+// follows, so that the next start offers them back; 1 when they were all written.
+LONG WINAPI KOV_KEEPUNSAVED()
+{
+    return kov::shell::Recovery().KeepForNextStart() ? 1 : 0;
+}
+
+} // extern "C"

@@ -403,7 +403,8 @@ TEST_F(RecoveryTest, ChangedLinesOfAFileChangedOnDiskAreLeftForLater)
     const fs::path file = dir / "large.txt";
     WriteBytes(file, NumberedFile(500));
     Recovery().SetWholeTextLimit(1);
-    ASSERT_TRUE(text::LoadFile(file.string(), text::kLoadLinesNow, false));
+    // Read whole, so that the file is closed again and can be changed on Windows too.
+    ASSERT_TRUE(text::LoadFile(file.string(), 1000, false));
     TypeLine(1, 10, "changed");
     ASSERT_TRUE(Recovery().WriteAll());
     const std::string bytes = ReadBytes(Recovery().FileFor(text::Buffer(1)->bufferId));

@@ -16,12 +16,12 @@ mkdir -p "$work/MAC"
 cp "$bin/KOVARA.EXE" "$bin/KOVLIB.DLL" "$work/"
 # The control library gives the editor its status window, whose record field shows the state.
 cp "$kovtools" "$work/KOVTOOLS.DLL"
-cp "$sources/KOV.S" "$src/KEYMAC.S" "$work/MAC/"
+cp "$sources/KOV.S" "$sources/SESSION.S" "$src/KEYMAC.S" "$work/MAC/"
 # The shipped key map with F11 bound to KEY_RECORD.
 awk '{ print } bind && /^\{$/ { print "    CMD_TO_KEY(378, KEY_RECORD, 0);"; bind = 0 }
      /^MACRO BIND$/ { bind = 1 }' "$sources/KEYS.S" >"$work/MAC/KEYS.S"
 grep -q 'CMD_TO_KEY(378, KEY_RECORD, 0)' "$work/MAC/KEYS.S" || { echo "FAIL: F11 not bound"; exit 1; }
-(cd "$work/MAC" && for s in KEYS KOV KEYMAC; do
+(cd "$work/MAC" && for s in KEYS KOV SESSION KEYMAC; do
     "$wine_run" "$kovc" -W "$s.S" >"$s.log" 2>&1 || { echo "kovc $s.S failed"; cat "$s.log"; exit 1; }
 done) || exit 1
 
