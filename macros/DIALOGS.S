@@ -67,6 +67,8 @@ IMPORT INT IsDlgButtonChecked(DWORD dialog, DWORD id) USER32 'IsDlgButtonChecked
 IMPORT INT CheckDlgButton(DWORD dialog, DWORD id, DWORD state) USER32 'CheckDlgButton';
 IMPORT DWORD SendMessageA(DWORD window, DWORD message, DWORD wparam, DWORD lparam)
     USER32 'SendMessageA';
+IMPORT DWORD SendTextA(DWORD window, DWORD message, DWORD wparam, ASCIIZ text)
+    USER32 'SendMessageA';
 
 // Window styles: a popup with caption and system menu; the controls' styles.
 INT DIALOG_STYLE
@@ -150,6 +152,10 @@ INT RUN_DIALOG(INT dialog, INT focusId)
             // only report their changes.
             if ((((m.wparam >> 16) & 65535) == 0) && (id < 100)) {
                 return(id);
+            }
+            // A double click in a list (ids from 300, LBN_DBLCLK) chooses as OK does.
+            if ((((m.wparam >> 16) & 65535) == 2) && (id >= 300)) {
+                return(1);
             }
         } else if (IsDialogMessageA(dialog, address) == 0) {
             answer = TranslateMessage(address);
@@ -428,5 +434,31 @@ MACRO DLG_PRINT
         MAKE_MESSAGE('Printed ' + FILE_NAME);
     } else {
         MAKE_MESSAGE('Not printed (cancelled, or the printer failed).');
+    }
+}
+
+// Window > More Windows (the frame's item after the ninth window): every window in a list;
+// the one chosen (OK or a double click) comes to the front.
+MACRO DLG_WINDOWS
+{
+    INT dialog, list, i, here, pressed, chosen, answer;
+    here = CUR_WINDOW;
+    dialog = NEW_DIALOG('Windows');
+    // LBS_NOTIFY + WS_VSCROLL + WS_BORDER + WS_TABSTOP
+    list = CREATE_KOV_CTRL('LISTBOX', '', 1 + 2097152 + 8388608 + TABSTOP, 1, 0, 60, 10,
+                           dialog, 300, 0, 1);
+    for (i = 1; i <= WINDOW_COUNT; i++) {
+        SWITCH_WINDOW(i);
+        answer = SendTextA(list, 384, 0, STR(i) + '  ' + FILE_NAME);        // LB_ADDSTRING
+    }
+    SWITCH_WINDOW(here);
+    answer = SendMessageA(list, 390, here - 1, 0);                          // LB_SETCURSEL
+    PUSH(dialog, 1, 'OK', 35, 2, 1);
+    PUSH(dialog, 2, 'Cancel', 48, 2, 0);
+    pressed = RUN_DIALOG(dialog, 300);
+    chosen = SendMessageA(list, 392, 0, 0) + 1;                             // LB_GETCURSEL
+    DESTROY_KOV_DLG(dialog);
+    if ((pressed == 1) && (chosen >= 1) && (chosen <= WINDOW_COUNT)) {
+        RM('KovProc^SHOW_WINDOW /N=' + STR(chosen));
     }
 }

@@ -258,6 +258,21 @@ MACRO WINOP
     }
 }
 
+// SHOW_WINDOW /N=n: window n becomes current and comes to the front.
+MACRO SHOW_WINDOW
+{
+    INT n, answer;
+    n = PARSE_INT('/N=', MPARM_STR);
+    if ((n < 1) || (n > WINDOW_COUNT)) {
+        return();
+    }
+    SWITCH_WINDOW(n);
+    MAKE_WINDOW_VISIBLE(n);
+    if ((WINDOW_HANDLE != 0) && (CLIENT != 0)) {
+        answer = SendMessageA(CLIENT, 546, WINDOW_HANDLE, 0);       // WM_MDIACTIVATE
+    }
+}
+
 // Ctrl+F6 / Ctrl+Tab (/D=1) and with Shift (/D=-1): the next or the previous window in window
 // order, round the end.
 MACRO NEXT_WINDOW

@@ -240,6 +240,9 @@ MACRO MN_BUILD
                      MENU_ITEM_STR(MN_ITEMS, i, 3));
         }
     }
+    // The frame's "More Windows..." item (after the ninth window) runs this command.
+    WCMD_ADD(0, 1707, 0, 0, 0, 'DIALOGS^DLG_WINDOWS', '');
+    SET_GLOBAL_INT('~WLIST_WCMD_ID', 1707);
     if (FRAME == 0) {
         return();
     }
