@@ -138,6 +138,15 @@ timeout 60 "$kovrun" --home "$work/home" --load KOV.MCL --load KovProc --run KOV
 check options_written cmp -s home/OPTIONS.KOV <(printf '/EOL=LF/BAK=0/SYN=1/RM=60\n')
 check options_applied cmp -s new.txt <(printf 'a\nb\n')
 
+# View > Word Wrap with the margin at column 10: typing past it breaks the line at a blank.
+printf '/RM=10\n' >home/OPTIONS.KOV
+session word_wrap '\n' 'aaa bbb\nccc ddd\n' 'run:MENUS^MN_RUN /ID=1303' 'aaa bbb ccc ddd<Ctrl+S>'
+# A damaged options file and recent-file list: the editor starts with the defaults.
+head -c 300 /dev/urandom >home/OPTIONS.KOV
+head -c 300 /dev/urandom >home/HISTORY.KOV
+session damaged_settings 'a\n' 'xa\n' 'x<Ctrl+S>'
+rm -f home/HISTORY.KOV
+
 rm -f home/OPTIONS.KOV
 session backup_kept 'old\n' 'new\n' '<Shift+End>new<Ctrl+S>'
 check backup_kept cmp -s text.BAK <(printf 'old\n')
