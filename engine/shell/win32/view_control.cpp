@@ -9,8 +9,10 @@
 #include "engine/display/caret.h"
 #include "engine/display/metrics.h"
 #include "engine/display/view_box.h"
+#include "engine/settings/engine_values.h"
 #include "engine/shell/win32/document_view.h"
 #include "engine/shell/win32/shell_win32.h"
+#include "engine/text/buffer_record.h"
 #include "engine/text/window_table.h"
 
 namespace kov::shell::win32 {
@@ -19,6 +21,8 @@ namespace {
 constexpr char kViewClass[] = "KovViewBox";
 // The window-extra value once the state is gone.
 constexpr LONG_PTR kGone = -1;
+// ERROR_LEVEL for a view of a window that does not exist.
+constexpr std::uint16_t kBadWindowNumber = 1100;
 
 // What a view keeps: the portable view state and the text area the painter draws on.
 struct ViewControl
@@ -277,17 +281,22 @@ bool RegisterViewControlClass()
 
 HWND CreateViewControl(const platform::ListRequest& request)
 {
+    const int window = request.window & 0xFFFF;
+    const text::WindowRecord* shown = window >= 1 ? text::Window(window) : nullptr;
+    if (!shown || !shown->buffer) {
+        runtime::Values().errorLevel = kBadWindowNumber;
+        return nullptr;
+    }
     HWND parent = reinterpret_cast<HWND>(request.parent);
     if (!parent || !IsWindow(parent)) {
         return nullptr;
     }
     const std::string name(request.name);
     const auto style = static_cast<DWORD>(request.style) | WS_CHILD;
-    const auto window = static_cast<UINT_PTR>(request.window & 0xFFFF);
-    return CreateWindowExA(0, kViewClass, name.c_str(), style, request.x, request.y, request.width,
-                           request.height, parent,
-                           reinterpret_cast<HMENU>(static_cast<UINT_PTR>(request.id & 0xFFFF)),
-                           Shell().instance, reinterpret_cast<LPVOID>(window));
+    return CreateWindowExA(
+        0, kViewClass, name.c_str(), style, request.x, request.y, request.width, request.height,
+        parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(request.id & 0xFFFF)),
+        Shell().instance, reinterpret_cast<LPVOID>(static_cast<UINT_PTR>(window)));
 }
 
 platform::ViewWindow* ViewControlOf(platform::WindowHandle handle)

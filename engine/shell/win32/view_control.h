@@ -16,7 +16,7 @@ inline constexpr UINT_PTR kViewMouseTimer = 2;
 // Registers the class KovViewBox; false when it could not be registered.
 bool RegisterViewControlClass();
 // CREATE_KOV_LIST: a view of window request.window in request.parent; 0 when it could not be
-// made (no such buffer window, no memory, no parent).
+// made (no such buffer window, with ERROR_LEVEL 1100; no memory; no parent).
 HWND CreateViewControl(const platform::ListRequest& request);
 // The text area of a view control, or null for any other window.
 platform::ViewWindow* ViewControlOf(platform::WindowHandle handle);

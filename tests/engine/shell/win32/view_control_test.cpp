@@ -38,7 +38,7 @@ protected:
         Compile("VIEWTEST", "MACRO_FILE VIEWTEST;\n"
                             "MACRO MAKEVIEW { SET_GLOBAL_INT('VIEW', CREATE_KOV_LIST('view', "
                             "GLOBAL_INT('WIN'), GLOBAL_INT('STYLE'), 10, 10, 360, 196, "
-                            "GLOBAL_INT('PARENT'), 101)); }\n");
+                            "GLOBAL_INT('PARENT'), 101)); SET_GLOBAL_INT('ERR', ERROR_LEVEL); }\n");
         std::string text;
         for (int i = 1; i <= kLines; ++i) {
             text += "line " + std::to_string(i) + (i % 7 == 0 ? "\tafter a tab" : "") + "\n";
@@ -323,6 +323,7 @@ TEST_F(ViewControlTest, KeysTheScrollBarAndTheMouseMoveThroughTheViewAndTheTextS
 TEST_F(ViewControlTest, AViewOfNoBufferWindowIsNotMade)
 {
     EXPECT_EQ(MakeView(9), nullptr);
+    EXPECT_EQ(Shell().rt->globals.Find("ERR", runtime::GlobalType::Int).intValue, 1100);
     EXPECT_EQ(reinterpret_cast<HWND>(W().child), document);
     EXPECT_EQ(MakeView(0), nullptr);
 }
