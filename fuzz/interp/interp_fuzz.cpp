@@ -144,7 +144,7 @@ Outcome RunOnce(const std::uint8_t* data, std::size_t size)
     std::memcpy(image.get() + 5, data + 4, size - 4);
     image[length - 1] = 0;
     auto* entry = new MacroEntry;
-    entry->dir.name = "T";
+    entry->dir.name.push_back('T'); // (an assignment of "T" trips a false -Wrestrict of GCC 12)
     entry->dir.codeLength = static_cast<std::uint16_t>(length);
     entry->dir.mark = kEntryMark;
     Outcome out;
