@@ -10,6 +10,7 @@
 #include "engine/display/metrics.h"
 #include "engine/display/view_box.h"
 #include "engine/settings/engine_values.h"
+#include "engine/shell/win32/dialog_services.h"
 #include "engine/shell/win32/document_view.h"
 #include "engine/shell/win32/shell_win32.h"
 #include "engine/text/buffer_record.h"
@@ -60,8 +61,9 @@ void FrameTheView(HWND hwnd)
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     const int width = r.right - r.left;
     const int height = r.bottom - r.top;
-    CreateWindowA("STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKFRAME, r.left, r.top, width, height,
-                  parent, nullptr, Shell().instance, nullptr);
+    // A dialog control: with 3-D controls on, the 3-D library draws it too.
+    CreateKovControl("STATIC", "", SS_BLACKFRAME, r.left, r.top, width, height, parent, 0,
+                     Shell().instance, false);
     MoveWindow(hwnd, r.left + 1, r.top + 1, std::max(width - 2, 0), std::max(height - 2, 0), FALSE);
 }
 
