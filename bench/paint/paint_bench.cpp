@@ -1,11 +1,16 @@
 // Measures the painter: a 60-row, 200-column window of highlighted C source repainted 1000
 // times through a surface that only counts its calls. Reports rows per second and surface calls
-// per row, the baseline for the window-system painter.
+// per row, the baseline for the window-system painter. Then the key path without a window
+// system: 1000 cursor moves (down through the file so that the view scrolls, then back up) and
+// 1000 typed keys (lines of 60 characters and Enter), each followed by the update cycle the
+// message loop runs; reports the median and largest time per key and the rows painted per key.
 #include "bench/common/rounds.h"
 #include "engine/display/display_state.h"
 #include "engine/display/highlight.h"
 #include "engine/display/metrics.h"
 #include "engine/display/update_cycle.h"
+#include "engine/editing/cursor.h"
+#include "engine/editing/text_ops.h"
 #include "engine/platform/headless/headless_platform.h"
 #include "engine/platform/views.h"
 #include "engine/text/engine_state.h"
@@ -13,10 +18,13 @@
 #include "engine/text/vm.h"
 #include "engine/text/window_table.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -32,7 +40,11 @@ constexpr int kLineHeight = 16;
 class CountingSurface final : public platform::Surface
 {
 public:
-    void FillRect(const platform::PixelRect&, platform::Colour) override { ++calls; }
+    void FillRect(const platform::PixelRect& r, platform::Colour) override
+    {
+        ++calls;
+        rows += r.left == 0 ? 1 : 0;
+    }
     void DrawText(int, int, std::string_view, platform::Colour, platform::Colour,
                   platform::FontStyle, bool) override
     {
@@ -50,6 +62,7 @@ public:
     }
     long long calls = 0;
     long long texts = 0;
+    long long rows = 0; // gutter fills: one per painted row
 };
 
 // A text area of fixed size whose window operations cost nothing.
@@ -134,6 +147,29 @@ std::string SourceLine(int i)
     return lines[i % (sizeof lines / sizeof lines[0])];
 }
 
+// Times each of `keys` runs of key(i) followed by the message loop's update cycle; prints the
+// median and largest time per key and the rows painted per key.
+void TimeKeys(const char* what, int keys, CountingSurface& s, const std::function<void(int)>& key)
+{
+    std::vector<double> times;
+    times.reserve(std::size_t(keys));
+    s.rows = 0;
+    for (int i = 0; i < keys; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        key(i);
+        display::UpdateAllViews(display::UpdateKind::Light);
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%s: %d keys, median %.1f us, max %.1f us, %.2f rows painted per key\n", what, keys,
+                times[times.size() / 2], times.back(), double(s.rows) / keys);
+    char figure[64];
+    std::snprintf(figure, sizeof figure, "%.1f us", times[times.size() / 2]);
+    kov::bench::PrintFigure("paint", std::string(what) + ", median per key (in process)", figure,
+                            "-");
+}
+
 } // namespace
 
 int main()
@@ -164,7 +200,7 @@ int main()
     w.child = 1;
     w.shown = 1;
     w.buffer->highlight.keywords = "C";
-    for (int i = 1; i <= 200; ++i)
+    for (int i = 1; i <= 1000; ++i)
         (void)text::PutLine(SourceLine(i - 1), text::LineNumber(i), window, false);
     // The display keeps some of the window's height for itself: the window grows row by row
     // until kRows rows of text show.
@@ -197,6 +233,23 @@ int main()
     char figure[64];
     std::snprintf(figure, sizeof figure, "%.1f us", seconds / kRepaints * 1e6);
     kov::bench::PrintFigure("paint", "full repaint of a 60x200 window (in process)", figure, "-");
+
+    w.cursorLine = text::LineNumber(1);
+    w.cursorRow = 1;
+    display::UpdateAllViews(display::UpdateKind::Full); // what setting up left to paint
+    constexpr int kKeys = 1000;
+    TimeKeys("cursor move", kKeys, s, [](int i) {
+        if (i < kKeys / 2)
+            text::CursorDown(1);
+        else
+            text::CursorUp(1);
+    });
+    TimeKeys("typed key", kKeys, s, [](int i) {
+        if (i % 61 == 60)
+            text::SplitLine();
+        else
+            text::TypeCharacter(char('a' + i % 26));
+    });
     display::ClearDefinitions();
     text::ShutdownWindowTable();
     text::VmShutdown();
