@@ -61,21 +61,34 @@ void PaintRow(const WindowRecord& w, int row)
         View().PaintLine(CurrentNumber(), FirstVisibleLine(w) + (row - 1), row);
 }
 
+// The screen rows a scroll has painted already, so that the rows a move paints after it are not
+// painted a second time with the same text.
+struct PaintedRows
+{
+    int first = 0;
+    int last = -1;
+};
+
+// Paints screen row `row` unless the scroll before it painted that row.
+void PaintRowUnless(const WindowRecord& w, int row, PaintedRows painted)
+{
+    if (row < painted.first || row > painted.last)
+        PaintRow(w, row);
+}
+
 // Moves the window's pixels by `rows` rows (positive: down) and paints what came into view.
-void ScrollRows(WindowRecord& w, int rows)
+PaintedRows ScrollRows(WindowRecord& w, int rows)
 {
     if (!PaintsNow(w) || std::abs(rows) >= w.visibleRows) {
         ScheduleFullRepaint(w);
-        return;
+        return {};
     }
     View().ScrollPixels(CurrentNumber(), rows);
-    if (rows > 0) {
-        for (int r = 1; r <= rows; ++r)
-            PaintRow(w, r);
-    } else {
-        for (int r = w.visibleRows + rows + 1; r <= w.visibleRows + 1; ++r)
-            PaintRow(w, r);
-    }
+    const PaintedRows painted =
+        rows > 0 ? PaintedRows{1, rows} : PaintedRows{w.visibleRows + rows + 1, w.visibleRows + 1};
+    for (int r = painted.first; r <= painted.last; ++r)
+        PaintRow(w, r);
+    return painted;
 }
 
 // What every cursor move does around the move itself: a pending wrap is run first; the found
@@ -251,11 +264,11 @@ void CursorUp(std::int32_t n)
     }
     const int k = std::min<int>(n - oldRow + 1, w.visibleRows);
     w.cursorRow = 1;
-    ScrollRows(w, k);
+    const PaintedRows painted = ScrollRows(w, k);
     // The old cursor line has moved down with the pixels; it loses the cursor-line look.
     const int oldLineRow = oldLine - FirstVisibleLine(w) + 1;
-    PaintRow(w, oldLineRow);
-    PaintRow(w, 1);
+    PaintRowUnless(w, oldLineRow, painted);
+    PaintRowUnless(w, 1, painted);
     if (k > 1)
         View().UpdateNow(CurrentNumber());
 }
@@ -287,11 +300,12 @@ void CursorDown(std::int32_t n)
         ScheduleFullRepaint(w);
         return;
     }
-    ScrollRows(w, -overflow);
+    const PaintedRows painted = ScrollRows(w, -overflow);
     const int oldLineRow = oldLine - FirstVisibleLine(w) + 1;
-    PaintRow(w, oldLineRow);
-    PaintRow(w, rows - 1);
-    PaintRow(w, rows);
+    PaintRowUnless(w, oldLineRow, painted);
+    if (rows - 1 != oldLineRow)
+        PaintRowUnless(w, rows - 1, painted);
+    PaintRowUnless(w, rows, painted);
 }
 
 void ScrollViewUp(std::int32_t n)
@@ -305,9 +319,9 @@ void ScrollViewUp(std::int32_t n)
         return;
     CursorMove move(w);
     w.cursorLine -= n;
-    ScrollRows(w, std::min<int>(n, w.visibleRows));
-    PaintRow(w, w.cursorRow);
-    PaintRow(w, w.cursorRow + 1);
+    const PaintedRows painted = ScrollRows(w, std::min<int>(n, w.visibleRows));
+    PaintRowUnless(w, w.cursorRow, painted);
+    PaintRowUnless(w, w.cursorRow + 1, painted);
 }
 
 void ScrollViewDown(std::int32_t n)
@@ -321,9 +335,9 @@ void ScrollViewDown(std::int32_t n)
         return;
     CursorMove move(w);
     w.cursorLine += n;
-    ScrollRows(w, -std::min<int>(n, w.visibleRows));
-    PaintRow(w, w.cursorRow - 1);
-    PaintRow(w, w.cursorRow);
+    const PaintedRows painted = ScrollRows(w, -std::min<int>(n, w.visibleRows));
+    PaintRowUnless(w, w.cursorRow - 1, painted);
+    PaintRowUnless(w, w.cursorRow, painted);
 }
 
 void CursorLeft()

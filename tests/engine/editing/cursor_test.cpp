@@ -6,6 +6,9 @@
 #include "editing_test_support.h"
 #include "tests/engine/display/display_fixture.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kov::text {
 namespace {
 
@@ -64,6 +67,40 @@ TEST_F(CursorTest, DownPastTheLastRowScrollsUpAndMayLeaveTheFile)
     EXPECT_EQ(Cur().cursorLine, LineNumber(101));
     EXPECT_TRUE(text::AtEof());
     EXPECT_EQ(RowText(window, 6), ">> EOF <<");
+}
+
+// A move that scrolls by one line paints the rows that came into view and the rows whose
+// cursor-line look changed, each once, and then leaves the update cycle nothing to paint.
+TEST_F(CursorTest, ScrollingByOneLinePaintsEachChangedRowOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int line;
+        int row;
+        void (*move)(std::int32_t);
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"down past the last row", 30, 20, CursorDown, {19, 20, 21}},
+        {"up past the top row", 30, 1, CursorUp, {1, 2}},
+        {"view down", 30, 10, ScrollViewDown, {9, 10, 20, 21}},
+        {"view up", 30, 10, ScrollViewUp, {1, 10, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(c.line, c.row);
+        UpdateAllViews(UpdateKind::Full);
+        View(window).Clear();
+        c.move(1);
+        UpdateAllViews(UpdateKind::Full);
+        std::vector<int> painted;
+        for (const WindowCall& v : View(window).Calls(WindowCall::Kind::Validate))
+            painted.push_back(v.rect.top / kCellHeight + 1);
+        std::sort(painted.begin(), painted.end());
+        EXPECT_EQ(painted, c.rows);
+        EXPECT_EQ(Scrolls().size(), 1u);
+    }
 }
 
 TEST_F(CursorTest, PagingInAShownWindowMovesByVisibleRowsLessOne)
