@@ -4,6 +4,8 @@
 
 #include "common/short_string.h"
 #include "engine/display/display_state.h"
+#include "engine/display/metrics.h"
+#include "engine/editing/cursor.h"
 #include "engine/text/line_record.h"
 #include "engine/text/line_store.h"
 #include "engine/text/vm.h"
@@ -484,6 +486,16 @@ void RaiseValidThrough(text::BufferRecord& b, text::LineNumber n)
         b.highlight.validThrough = n;
 }
 
+// True when the window shows a line below n: only those take their colours from n's end state.
+// A line that scrolls in at the bottom row may get a new end state without the rows above it
+// being painted again. A window without a cell size yet counts as showing every line.
+bool LinesShownBelow(const text::WindowRecord& w, text::LineNumber n)
+{
+    if (w.charHeight <= 0)
+        return true;
+    return n < FirstVisibleLine(w) + (RowsCovering(w) - 1);
+}
+
 } // namespace
 
 void ComputeEndState(std::string_view text, int window, text::LineNumber n, std::uint8_t carried)
@@ -526,7 +538,7 @@ void ColourLine(std::string_view text, std::uint8_t* attributes, int window, tex
     // EnsureEndStates may have switched definitions while reading lines; take ours again.
     d = ActivateForBuffer(b);
     const std::uint8_t state = ScanLine(*d, text, carried, attributes);
-    if (StoreEndState(window, n, state))
+    if (StoreEndState(window, n, state) && LinesShownBelow(*w, n))
         w->repaintLevel = std::max<std::uint16_t>(w->repaintLevel, 2);
     RaiseValidThrough(b, n);
 }

@@ -5,6 +5,7 @@
 #include "engine/platform/views.h"
 #include "engine/text/window_record.h"
 
+#include <algorithm>
 #include <compare>
 
 namespace kov::display {
@@ -33,6 +34,15 @@ platform::ViewWindow* ViewOf(const text::WindowRecord& window);
 // from its child and the normal font. A null surface is obtained (and released) here. False,
 // after a warning box, when no surface or font could be had; nothing changes then.
 bool ComputeMetrics(text::WindowRecord& window, platform::Surface* surface);
+
+// Rows that cover the client area: the visible rows and a partly visible last one.
+inline int RowsCovering(const text::WindowRecord& window)
+{
+    if (window.charHeight <= 0)
+        return 0;
+    const int partial = window.clientHeight % window.charHeight ? 1 : 0;
+    return std::min(window.visibleRows + partial, kMaxScreenRow);
+}
 
 // The top pixel of a screen row.
 inline int RowTop(const text::WindowRecord& window, ScreenRow row)

@@ -24,15 +24,6 @@ bool Paintable(const text::WindowRecord& w)
            !(w.attributes & (text::kWindowHidden | text::kWindowMinimised));
 }
 
-// Rows that cover the client area: the visible rows and a partly visible last one.
-int RowsCovering(const text::WindowRecord& w)
-{
-    if (w.charHeight <= 0)
-        return 0;
-    const int partial = w.clientHeight % w.charHeight ? 1 : 0;
-    return std::min(w.visibleRows + partial, kMaxScreenRow);
-}
-
 // Calls f(number) for every window other than `window` that shows the same buffer.
 template <typename F> void ForOtherViews(int window, F f)
 {

@@ -3,6 +3,7 @@
 #include "display_fixture.h"
 
 #include "engine/display/update_cycle.h"
+#include "engine/editing/cursor.h"
 
 #include <array>
 
@@ -195,6 +196,33 @@ TEST_F(HighlightTest, ClosingABlockCommentRecoloursTheLinesBelowAfterTheRepaint)
     EXPECT_EQ(RowSlots(w, 11), "cccc");
     for (int n = 12; n <= 20; ++n)
         EXPECT_EQ(text::LineFlags(LineNumber(n), w) & 0x30, 0) << n;
+}
+
+// A comment that opens on a line scrolled in below the last row changes no row above it: the
+// move paints only its own rows, and the next line scrolled in takes the comment's colours.
+TEST_F(HighlightTest, ACommentScrolledInAtTheBottomRepaintsNothingAbove)
+{
+    DistinctColours();
+    const int w = OpenWindow(40, 10);
+    std::vector<std::string> lines(30, "code");
+    lines[14] = "x /* open";
+    Fill(w, lines);
+    DefineHighlighting("C", CLike());
+    W(w).buffer->highlight.keywords = "C";
+    W(w).cursorLine = LineNumber(10);
+    W(w).cursorRow = 10;
+    UpdateAllViews(UpdateKind::Full);
+    for (int move = 1; move <= 6; ++move) {
+        SCOPED_TRACE(move);
+        View(w).Clear();
+        text::CursorDown(1);
+        UpdateAllViews(UpdateKind::Full);
+        EXPECT_EQ(View(w).Calls(WindowCall::Kind::Validate).size(), 3u);
+    }
+    EXPECT_EQ(W(w).cursorLine, LineNumber(16));
+    EXPECT_EQ(RowSlots(w, 9), "00ccccccc");
+    EXPECT_EQ(RowSlots(w, 10), "cccc");
+    EXPECT_EQ(RowSlots(w, 7), ""); // not painted by the last move
 }
 
 TEST_F(HighlightTest, ThreeWindowsWithThreeDefinitionsReadTheThirdBackFromMemory)
