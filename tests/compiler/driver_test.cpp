@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
+#include <string>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -39,13 +41,17 @@ class DriverTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Output directories hold at most 40 characters: keep the folder name short.
+        // Output directories hold at most 40 characters: keep the folder name short. The name
+        // mixes in a random number, so that runs of the same test from other checkouts at the
+        // same time do not share the folder.
         static int counter = 0;
+        static const unsigned run = std::random_device{}();
         dir_ =
             fs::temp_directory_path() /
             ("kv" +
-             std::to_string(std::hash<std::string>{}(
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name()) %
+             std::to_string((std::hash<std::string>{}(
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name()) ^
+                             run) %
                             100000) +
              "_" + std::to_string(++counter));
         fs::remove_all(dir_);
