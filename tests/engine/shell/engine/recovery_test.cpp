@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <thread>
@@ -500,16 +501,20 @@ int RunKovrun(const fs::path& work, const std::vector<std::string>& segments, bo
 
 // Typed sessions killed with SIGKILL at random moments: each restart recovers, byte for byte,
 // the text of the last idle point reported before the kill or of a later one, never less and
-// never a damaged buffer, for files and never-saved buffers alike.
-TEST_F(RecoveryTest, KilledSessionsRecoverTheLastIdlePointOrLater)
+// never a damaged buffer, for files of `lineCount` lines and never-saved buffers alike. A file's
+// recovery file never holds more than `mostBytes`.
+void KillTrials(const fs::path& work, int lineCount, int trials, std::uintmax_t mostBytes,
+                unsigned seed)
 {
-    const fs::path work = dir / "kill";
     fs::create_directories(work / "cfg");
     std::string original;
-    for (int i = 1; i <= 1000; ++i) {
+    for (int i = 1; i <= lineCount; ++i) {
         original += "line " + std::to_string(i) + " of the file on disk, long enough to matter\r\n";
     }
-    std::mt19937 random(24);
+    const std::string lastLine =
+        "line " + std::to_string(lineCount) + " of the file on disk, long enough to matter";
+    const auto fileLines = static_cast<std::size_t>(lineCount);
+    std::mt19937 random(seed);
     const std::string letters = "abcdefghijklmnopqrstuvwxyz";
     auto session = [&] {
         std::vector<std::string> segments(12);
@@ -533,8 +538,8 @@ TEST_F(RecoveryTest, KilledSessionsRecoverTheLastIdlePointOrLater)
     int midWrite = 0;
     int endedFirst = 0;
     int recoveredTrials = 0;
-    constexpr int kTrials = 100;
-    for (int trial = 0; trial < kTrials; ++trial) {
+    int recoveredFiles = 0;
+    for (int trial = 0; trial < trials; ++trial) {
         const bool named = trial % 2 == 0;
         WriteBytes(work / "a.txt", original);
         const std::vector<std::string> segments = session();
@@ -549,6 +554,9 @@ TEST_F(RecoveryTest, KilledSessionsRecoverTheLastIdlePointOrLater)
             continue;
         }
         midWrite += FilesEnding(recover, ".TMP").empty() ? 0 : 1;
+        for (const fs::path& file : FilesEnding(recover, ".REC")) {
+            EXPECT_LE(fs::file_size(file), mostBytes) << "trial " << trial;
+        }
 
         std::string listing;
         std::error_code listError;
@@ -567,6 +575,7 @@ TEST_F(RecoveryTest, KilledSessionsRecoverTheLastIdlePointOrLater)
         }
         if (recovered == 1) {
             ++recoveredTrials;
+            recoveredFiles += named ? 1 : 0;
             const int window = text::Windows().currentNumber;
             const std::vector<std::string> lines = BufferLines(window);
             ASSERT_FALSE(lines.empty());
@@ -586,9 +595,9 @@ TEST_F(RecoveryTest, KilledSessionsRecoverTheLastIdlePointOrLater)
             }
             EXPECT_GE(point, 1) << "trial " << trial << ": \"" << lines[0] << "\" after idle "
                                 << reported;
-            EXPECT_EQ(lines.size(), named ? 1000u : 1u) << "trial " << trial;
-            if (named && lines.size() == 1000u) {
-                EXPECT_EQ(lines[999], "line 1000 of the file on disk, long enough to matter");
+            EXPECT_EQ(lines.size(), named ? fileLines : 1u) << "trial " << trial;
+            if (named && lines.size() == fileLines) {
+                EXPECT_EQ(lines.back(), lastLine);
                 EXPECT_EQ(text::Buffer(window)->fileName, (work / "a.txt").string());
             }
             EXPECT_EQ(text::Buffer(window)->changed, 1);
@@ -601,11 +610,23 @@ TEST_F(RecoveryTest, KilledSessionsRecoverTheLastIdlePointOrLater)
         EXPECT_TRUE(FilesEnding(recover, ".REC").empty());
         EXPECT_TRUE(FilesEnding(recover, ".TMP").empty());
     }
-    std::printf("%d of %d sessions recovered a buffer, %d kills came in the middle of a write, %d "
-                "sessions ended first; a session takes %lld us\n",
-                recoveredTrials, kTrials, midWrite, endedFirst,
+    std::printf("%d of %d sessions recovered a buffer (%d of them the file's), %d kills came in "
+                "the middle of a write, %d sessions ended first; a session takes %lld us\n",
+                recoveredTrials, trials, recoveredFiles, midWrite, endedFirst,
                 static_cast<long long>(length.count()));
-    EXPECT_GT(recoveredTrials, 0);
+    EXPECT_GT(recoveredFiles, 0);
+}
+
+TEST_F(RecoveryTest, KilledSessionsRecoverTheLastIdlePointOrLater)
+{
+    KillTrials(dir / "kill", 1000, 100, std::numeric_limits<std::uintmax_t>::max(), 24);
+}
+
+// The same with a file past the size from which only what differs is kept: its recovery file
+// stays a few kilobytes while the file is 1.5 MB.
+TEST_F(RecoveryTest, KilledSessionsOfALargeFileRecoverFromSmallFiles)
+{
+    KillTrials(dir / "kill-large", 26000, 100, 16 * 1024, 25);
 }
 
 #endif
