@@ -171,17 +171,18 @@ void DocumentView::PlaceCaret(int x, int y)
     }
 }
 
-void DocumentView::HideCaret()
-{
-    if (caret_) {
-        ::HideCaret(hwnd_);
-    }
-}
+// The painter draws into the memory bitmap, never on the window, so the caret on the window
+// stays while rows are painted; the copies to the window hide it (ScreenCaret).
+void DocumentView::HideCaret() {}
 
-void DocumentView::ShowCaret()
+void DocumentView::ShowCaret() {}
+
+void DocumentView::ScreenCaret(bool show)
 {
-    if (caret_) {
+    if (caret_ && show) {
         ::ShowCaret(hwnd_);
+    } else if (caret_) {
+        ::HideCaret(hwnd_);
     }
 }
 
@@ -232,9 +233,9 @@ void DocumentView::Flush()
     }
     // Only the part that changed goes to the window.
     const RECT& r = changed_;
-    HideCaret();
+    ScreenCaret(false);
     BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory_, r.left, r.top, SRCCOPY);
-    ShowCaret();
+    ScreenCaret(true);
     ReleaseDC(hwnd_, dc);
     changed_ = {0, 0, 0, 0};
 }
@@ -288,9 +289,9 @@ void DocumentView::Paint()
     if (surface) {
         ReleaseSurface(surface);
     }
-    HideCaret();
+    ScreenCaret(false);
     BitBlt(dc, 0, 0, width_, height_, memory_, 0, 0, SRCCOPY);
-    ShowCaret();
+    ScreenCaret(true);
     changed_ = {0, 0, 0, 0};
     EndPaint(hwnd_, &ps);
 }

@@ -60,6 +60,8 @@ private:
     // Makes the bitmap as large as the text area; a new bitmap starts white.
     bool EnsureBitmap();
     HWND BarOf(platform::ScrollBar bar) const;
+    // Hides or shows the caret on the window around a copy of the bitmap to it.
+    void ScreenCaret(bool show);
     // The window and the bar code of a scroll bar, for the scroll-bar calls.
     std::pair<HWND, int> ScrollBarOf(platform::ScrollBar bar) const;
 
