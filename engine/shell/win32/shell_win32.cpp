@@ -440,7 +440,49 @@ bool ExitQuery()
     }
     s.rt->returnInt = 0;
     RunLine(std::string(calls::kExit));
-    return s.rt->returnInt == 1 || s.shuttingDown || text::StoreState().shuttingDown;
+    if (s.rt->returnInt == 1 || s.shuttingDown || text::StoreState().shuttingDown) {
+        return true;
+    }
+    std::string exitName(calls::kExit);
+    if (s.rt->macros.Find(exitName) != nullptr) {
+        return false; // the exit macro decided to stay
+    }
+    // Without its exit macro the editor could never be closed: it closes when nothing is
+    // changed, and asks before changes would be lost.
+    s.rt->values.errorLevel = 0;
+    int changed = 0;
+    for (int n = 1; n <= text::Windows().count; ++n) {
+        const text::WindowRecord* w = text::Window(n);
+        changed += w && w->buffer && w->buffer->changed ? 1 : 0;
+    }
+    if (changed == 0) {
+        DestroyWindow(s.frame);
+        return true;
+    }
+    const std::string question = "The exit macro " + std::string(calls::kExit) +
+                                 " was not found, so changed files cannot be saved on the way "
+                                 "out.\n\n" +
+                                 std::to_string(changed) +
+                                 (changed == 1 ? " file has" : " files have") +
+                                 " unsaved changes. Close and lose them?";
+    if (MessageBoxA(s.frame, question.c_str(), kCaption,
+                    MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_TASKMODAL) == IDYES) {
+        DestroyWindow(s.frame);
+        return true;
+    }
+    return false;
+}
+
+// With neither the macro library nor the start-up macro file the editor has no commands: it
+// stays open (the user can put the files in place) and says what is missing.
+void SayMissingStartUpMacros(runtime::Runtime& rt)
+{
+    const std::string text =
+        "The editor's start-up macro " + std::string(calls::kBegin) +
+        " was not found: neither the macro library " + runtime::kLibraryName +
+        " nor the macro file KOV.MAC is in\n" + rt.ProgramDirectory() +
+        "MAC\n\nThe editor is open, but its menus and keys need the macro files.";
+    MessageBoxA(Shell().frame, text.c_str(), kCaption, MB_OK | MB_ICONSTOP | MB_TASKMODAL);
 }
 
 void RefreshIndicators()
@@ -604,6 +646,8 @@ bool StartUp(const char* commandLine, int showCommand)
     NoteKeyDown();
     // 20.
     RunLine(std::string(calls::kBegin));
+    std::string beginName = "KOV_BEGIN";
+    const bool beginMissing = rt.macros.Find(beginName) == nullptr;
     // 21.
     runtime::SetSetting(runtime::SettingId::REFRESH, 1);
     // 22.
@@ -630,6 +674,9 @@ bool StartUp(const char* commandLine, int showCommand)
     // Unsaved changes an editor left when it ended without closing are offered back.
     (void)OfferRecovery(s.instance, s.frame);
     UpdateWindow(s.frame);
+    if (beginMissing) {
+        SayMissingStartUpMacros(rt);
+    }
     return true;
 }
 

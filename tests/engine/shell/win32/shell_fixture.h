@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -41,6 +42,59 @@ inline std::string ReadFile(const fs::path& path)
     return s.str();
 }
 
+// This process's message box (a dialog of class #32770) of the caption, or of any caption when
+// it is empty; null when there is none. Other test programs on the shared display may show a
+// box of the same caption at the same time.
+struct BoxSearch
+{
+    const std::string& caption;
+    HWND found = nullptr;
+};
+
+inline BOOL CALLBACK FindOwnBox(HWND window, LPARAM param)
+{
+    auto& s = *reinterpret_cast<BoxSearch*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char className[16] = {};
+    wchar_t wide[64] = {};
+    GetClassNameA(window, className, sizeof className);
+    // Without a message: the thread of the window may be waiting for this one.
+    InternalGetWindowText(window, wide, 64);
+    const std::string text(wide, wide + wcslen(wide));
+    if (process == GetCurrentProcessId() && std::string_view(className) == "#32770" &&
+        IsWindowVisible(window) && (s.caption.empty() || s.caption == text)) {
+        s.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+inline HWND OwnBox(const std::string& caption = "Kovara")
+{
+    BoxSearch search{caption};
+    EnumWindows(&FindOwnBox, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Answers the next message box of the caption with the button id, from another thread, while
+// the editor's thread waits in the box; the box's text is kept in asked. Gives up after 10 s.
+inline std::thread AnswerBox(int button, std::string& asked, std::string caption = "Kovara")
+{
+    return std::thread([button, &asked, caption] {
+        for (int i = 0; i < 500; ++i) {
+            if (HWND box = OwnBox(caption)) {
+                char text[512] = {};
+                GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+                asked = text;
+                PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
+                return;
+            }
+            Sleep(20);
+        }
+    });
+}
+
 // Each test starts the editor once in its own process (ctest runs every test alone).
 class ShellTest : public ::testing::Test
 {
@@ -54,8 +108,10 @@ protected:
         }).detach();
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
-        dir = fs::path(temp) / ("kovshell" + std::to_string(GetCurrentProcessId()) + "_" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // (The name of a test of a table holds a '/', which command lines take for a switch.)
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '_');
+        dir = fs::path(temp) / ("kovshell" + std::to_string(GetCurrentProcessId()) + "_" + test);
         fs::remove_all(dir);
         fs::create_directories(dir / "MAC");
         Compile("KEYS", ReadFile(fs::path(KOV_MACRO_SOURCES) / "KEYS.S"));

@@ -587,50 +587,6 @@ TEST_F(ShellTest, AHandedOverCommandLineOpensItsFileInTheRunningEditor)
     fs::remove(third);
 }
 
-// Answers the next message box titled "Kovara" with the button id, from another thread, while
-// the editor's thread waits in the box; the box's text is kept in asked.
-// Stops at this process's message box captioned "Kovara", kept in *param.
-BOOL CALLBACK FindOwnBox(HWND window, LPARAM param)
-{
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    char className[16] = {};
-    char caption[16] = {};
-    GetClassNameA(window, className, sizeof className);
-    GetWindowTextA(window, caption, sizeof caption);
-    if (process == GetCurrentProcessId() && std::string_view(className) == "#32770" &&
-        std::string_view(caption) == "Kovara") {
-        *reinterpret_cast<HWND*>(param) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// This process's message box captioned "Kovara", or null: other test programs on the shared
-// display may show a box of the same caption at the same time.
-HWND OwnBox()
-{
-    HWND found = nullptr;
-    EnumWindows(&FindOwnBox, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-std::thread AnswerBox(int button, std::string& asked)
-{
-    return std::thread([button, &asked] {
-        for (int i = 0; i < 500; ++i) {
-            if (HWND box = OwnBox()) {
-                char text[256] = {};
-                GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-                asked = text;
-                PostMessageA(box, WM_COMMAND, static_cast<WPARAM>(button), 0);
-                return;
-            }
-            Sleep(20);
-        }
-    });
-}
-
 TEST_F(ShellTest, ClosingWithUnsavedChangesAsksAndCancelKeepsTheEditorOpen)
 {
     const fs::path file = WriteText("keep.txt", "x\n");
