@@ -263,6 +263,14 @@ bool SaveFile()
     std::string target = ExpandFileName(PathDirectory(temp) + PathNameExt(fileName));
     if (window != 0 && MakeBackup(b, target, buffer) != 0)
         SetErrorLevel(1017);
+    // A folder standing at the file's name cannot be replaced: the save fails and leaves the
+    // buffer as it was (still changed), so that nothing counts as saved that is not there.
+    if (FileExists(target) == 2) {
+        (void)FileDelete(temp);
+        SetErrorLevel(kDosAccessDenied);
+        FinishSave(window, w);
+        return false;
+    }
     // One step replaces the old file by the new: the name never stands empty.
     error = FileReplace(temp, target);
     if (error != 0) {

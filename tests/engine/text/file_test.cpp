@@ -525,6 +525,23 @@ std::set<std::string> NamesIn(const std::filesystem::path& directory)
     return names;
 }
 
+// A folder now standing at the file's name cannot be replaced: the save fails, the buffer keeps
+// its name and stays changed, and no temporary file is left behind.
+TEST_F(FileTest, AFolderAtTheFilesNameFailsTheSave)
+{
+    const std::string path = Load("old\n", "taken.txt");
+    ASSERT_TRUE(PutLine("new", LineNumber(1), win, false));
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    EXPECT_FALSE(SaveFile());
+    EXPECT_EQ(ErrorLevel(), kDosAccessDenied);
+    EXPECT_EQ(Buf().fileName, ExpandFileName(path));
+    EXPECT_EQ(Buf().changed, 1);
+    EXPECT_EQ(GetLineText(LineNumber(1), win), "new");
+    EXPECT_EQ(NamesIn(scratch.Path()), std::set<std::string>{"taken.txt"});
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
 // At every rename or link a save makes, the file's name still holds the old text, the new text
 // is already committed to the disk in a temporary file with a recognisable name, and the
 // backup, when one is made, is complete the moment it gets its name.
