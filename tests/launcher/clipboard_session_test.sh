@@ -9,12 +9,8 @@ bin=$1 kovc=$2 sources=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../..
 . "$here/editor_session.sh"
-for tool in xdotool xclip; do
-    command -v $tool >/dev/null || { echo "$tool is not installed (scripts/setup.sh)"; exit 77; }
-done
+need_tools xdotool xclip
 
-fail() { echo "FAIL: $*"; status=1; }
-status=0
 prepare_session || exit 1
 
 start_display || exit 1

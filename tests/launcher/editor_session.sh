@@ -2,6 +2,18 @@
 # $root (the source tree) and $work (the session folder, holding KOVARA.EXE).
 wine_run=$root/scripts/wine-run
 
+# Skips the test (exit 77) when one of the programs named is not installed.
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/setup.sh)"; exit 77; }
+    done
+}
+
+# A failed check: said, and the test's status set; the test goes on.
+fail() { echo "FAIL: $*"; status=1; }
+status=0
+
 # Makes $work afresh with KOVARA.EXE, KOVLIB.DLL and the start-up macros KEYS and KOV compiled
 # by the Windows compiler into $work/MAC; needs $bin, $kovc and $sources.
 prepare_session() {

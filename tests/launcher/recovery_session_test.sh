@@ -9,11 +9,9 @@ bin=$1 kovc=$2 sources=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../..
 . "$here/editor_session.sh"
-command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/setup.sh)"; exit 77; }
+need_tools xdotool
 unset KOV_CFG_DIR KOV_USERS_DIR KOV_ID KOV_RECOVERY
 
-fail() { echo "FAIL: $*"; status=1; }
-status=0
 prepare_session || exit 1
 
 start_display || exit 1
@@ -47,15 +45,7 @@ kill_editor() {
 # Closes the editor with Alt+F4 and waits for it to end.
 close_editor() {
     xdotool windowfocus "$window" key alt+F4
-    for _ in $(seq 1 50); do
-        kill -0 "$editor" 2>/dev/null || break
-        sleep 0.2
-    done
-    if kill -0 "$editor" 2>/dev/null; then
-        fail "the editor did not close"
-        kill_editor
-    fi
-    wait "$editor" 2>/dev/null
+    wait_editor_end || { fail "the editor did not close"; kill_editor; }
 }
 
 # 1. Typed into two files and a new buffer, then killed: the recovery files are there.

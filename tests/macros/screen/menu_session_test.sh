@@ -13,10 +13,8 @@ bin=$1 kovc=$2 sources=$3 work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../../..
 . "$root/tests/launcher/editor_session.sh"
-command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/setup.sh)"; exit 77; }
+need_tools xdotool
 
-fail() { echo "FAIL: $*"; status=1; }
-status=0
 rm -rf "$work"
 mkdir -p "$work/MAC"
 cp "$bin/KOVARA.EXE" "$bin/KOVLIB.DLL" "$work/"

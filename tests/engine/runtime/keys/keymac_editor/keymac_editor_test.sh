@@ -9,7 +9,7 @@ bin=$1 kovc=$2 sources=$3 src=$4 work=$5 kovtools=$6
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../../../../..
 . "$root/tests/launcher/editor_session.sh"
-command -v xdotool >/dev/null || { echo "xdotool is not installed (scripts/setup.sh)"; exit 77; }
+need_tools xdotool
 
 rm -rf "$work"
 mkdir -p "$work/MAC"
@@ -32,7 +32,6 @@ printf '// alpha;\n// beta;\n// gamma;\n// delta;\n' >"$work/expected.txt"
 
 start_editor "$work/text.txt" || exit 1
 
-status=0
 xdotool windowfocus "$window"
 sleep 0.3
 xdotool key F11 Home
@@ -52,14 +51,6 @@ if ! wait_for "$work/text.txt" "$work/expected.txt"; then
 fi
 
 xdotool windowfocus "$window" key alt+F4
-for _ in $(seq 1 50); do
-    kill -0 "$editor" 2>/dev/null || break
-    sleep 0.2
-done
-if kill -0 "$editor" 2>/dev/null; then
-    echo "FAIL: the editor did not close"; status=1
-    kill "$editor"
-fi
-wait "$editor" 2>/dev/null
+wait_editor_end || fail "the editor did not close"
 [ "$status" = 0 ] && echo "keystroke macro session passed"
 exit $status
