@@ -84,6 +84,14 @@ shot() {
     rm -f "$work/screen.xwd"
 }
 
+# A screenshot of one top-level window ($1, an X window id) as $work/$2.png: dialogs and message
+# boxes come out black in a capture of the whole screen here, so they are taken on their own.
+shot_window() {
+    xwd -silent -id "$1" >"$work/window.xwd" &&
+        python3 "$root/scripts/xwd2png" "$work/window.xwd" "$work/$2.png"
+    rm -f "$work/window.xwd"
+}
+
 # Waits until file $1 holds exactly the bytes of $2.
 wait_for() {
     for _ in $(seq 1 50); do

@@ -22,9 +22,9 @@ for _ in $(seq 1 50); do
     sleep 0.2
 done
 [ "$(xdotool search --name '^Kovara$' | wc -l)" -ge 2 ] || fail "no message box"
-# (Until it has painted, the box shows black.)
-sleep 2
-shot missing_macros
+sleep 1
+box=$(xdotool search --name '^Kovara$' 2>/dev/null | grep -vx "$window" | head -n 1)
+[ -n "$box" ] && shot_window "$box" missing_macros
 xdotool key Return
 sleep 1
 kill -0 "$editor" 2>/dev/null || fail "the editor ended after the box"

@@ -76,10 +76,7 @@ for _ in $(seq 1 50); do
 done
 [ -n "$dialog" ] || fail "no recovery list at start-up"
 sleep 1.5
-# The list is a window of its own, which a capture of the whole screen shows black here.
-xwd -silent -id "$dialog" >"$work/list.xwd" &&
-    python3 "$root/scripts/xwd2png" "$work/list.xwd" "$work/recovery_list.png" 0 0 500 270
-rm -f "$work/list.xwd"
+shot_window "$dialog" recovery_list
 xdotool windowfocus "$dialog" key Return
 sleep 1
 [ -z "$(xdotool search --name '^Recover unsaved changes$' 2>/dev/null)" ] ||
