@@ -534,6 +534,11 @@ void EraseLines(int window)
         VmFreeMany(run.data(), static_cast<int>(run.size()));
         line = next;
     }
+    ForgetLines(b);
+}
+
+void ForgetLines(BufferRecord& b)
+{
     VmClearHandle(b.firstLine);
     VmClearHandle(b.lastLine);
     VmClearHandle(b.cachedLine);

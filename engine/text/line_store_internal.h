@@ -17,6 +17,10 @@ bool PutStoredLine(std::string_view text, LineNumber line, int window, bool reco
 // left the last line.
 void JoinLines(BufferRecord& buffer, const VmHandle& left, const VmHandle& right);
 
+// Makes the buffer hold no lines without freeing their records: for erasing, once the records
+// are freed, and for the end of the engine, whose virtual-memory shutdown drops them all.
+void ForgetLines(BufferRecord& buffer);
+
 // Making lines stops while this many pages are still vacant, so that a file or a line number
 // too large for the store ends in ERROR_LEVEL 1002 instead of exhausting the page table, which
 // would be fatal.

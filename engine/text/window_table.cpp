@@ -5,6 +5,7 @@
 #include "engine/text/engine_state.h"
 #include "engine/text/file_load.h"
 #include "engine/text/line_store.h"
+#include "engine/text/line_store_internal.h"
 #include "engine/text/undo.h"
 
 #include "common/file_system.h"
@@ -132,14 +133,8 @@ void ShutdownWindowTable(bool storeGoesToo)
     if (!table.windows[0])
         return;
     if (storeGoesToo) {
-        for (int n = 0; n <= table.count; ++n) {
-            BufferRecord& b = *table.windows[n]->buffer;
-            VmClearHandle(b.firstLine);
-            VmClearHandle(b.lastLine);
-            VmClearHandle(b.cachedLine);
-            b.lineCount = 0;
-            b.cachedLineNumber = LineNumber(0);
-        }
+        for (int n = 0; n <= table.count; ++n)
+            ForgetLines(*table.windows[n]->buffer);
     }
     while (table.count > 0) {
         MakeCurrent(table.count);
